@@ -1,0 +1,43 @@
+#include "app/TAppPaths.h"
+#include "app/TMainWindowStub.h"
+#include "core/db/EDbError.h"
+#include "core/db/TConnection.h"
+#include "schema/TSchema.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quenvar"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Quenvar 5.0"));
+
+    int rc = 1;
+    {
+        TConnectionParams params;
+        params.Database = TAppPaths::DefaultDatabase();
+        TConnection db(params);
+        try {
+            if (params.IsEmbedded() && !QFileInfo::exists(params.FilePath())) {
+                QDir().mkpath(QFileInfo(params.FilePath()).absolutePath());
+                TSchema::CreateDatabase(db);
+            } else {
+                db.Open();
+            }
+        } catch (const EDbError& error) {
+            QMessageBox::critical(nullptr, QStringLiteral("Quenvar 5.0"),
+                                  QString(error.Text()).replace(u'\r', u'\n'));
+            TFirebird::Shutdown();
+            return 1;
+        }
+        TMainWindowStub window(db);
+        window.show();
+        rc = app.exec();
+        db.Close();
+    }
+    TFirebird::Shutdown();
+    return rc;
+}

@@ -1,0 +1,218 @@
+#include "core/db/TConnection.h"
+
+#include "core/db/FbApi.h"
+#include "core/db/TSqlScanner.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+
+#include <QFile>
+
+using namespace Firebird;
+using FbApi::TStatus;
+using FbApi::TXpb;
+
+namespace {
+
+IProvider* Provider()
+{
+    static IProvider* provider = FbApi::Master()->getDispatcher();
+    return provider;
+}
+
+QByteArray BuildDpb(const TConnectionParams& params, bool create, int pageSize, bool forcedWrites)
+{
+    TXpb dpb(IXpbBuilder::DPB);
+    dpb.Int(isc_dpb_sql_dialect, params.Dialect);
+    dpb.Str(isc_dpb_user_name, params.User.toUtf8());
+    if (!params.IsEmbedded() && !params.Password.isEmpty())
+        dpb.Str(isc_dpb_password, params.Password.toUtf8());
+    if (!params.Role.isEmpty())
+        dpb.Str(isc_dpb_sql_role_name, params.Role.toUtf8());
+    dpb.Str(isc_dpb_lc_ctype, params.Charset.toUtf8());
+    dpb.Str(isc_dpb_config, params.IsEmbedded() ? FbApi::EmbeddedConfig : FbApi::RemoteConfig);
+    dpb.Int(isc_dpb_utf8_filename, 1);
+    if (create) {
+        dpb.Int(isc_dpb_page_size, pageSize);
+        dpb.Str(isc_dpb_set_db_charset, "UTF8");
+        dpb.Int(isc_dpb_force_write, forcedWrites ? 1 : 0);
+    }
+    return QByteArray(reinterpret_cast<const char*>(dpb.Buffer()), int(dpb.Length()));
+}
+
+}  // namespace
+
+TConnection::TConnection(TConnectionParams params) : m_params(std::move(params))
+{
+    m_utf8 = m_params.Charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+TConnection::~TConnection()
+{
+    try {
+        Close();
+    } catch (...) {
+        // A destructor must not throw; the engine has dropped the attachment anyway.
+    }
+}
+
+void TConnection::SetParams(const TConnectionParams& params)
+{
+    if (IsOpen())
+        throw EDbError(QStringLiteral("Cannot change the connection while it is open"));
+    m_params = params;
+    m_utf8 = m_params.Charset.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0;
+}
+
+bool TConnection::IsOpen() const
+{
+    return m_attachment != nullptr;
+}
+
+void TConnection::Open()
+{
+    if (IsOpen())
+        return;
+    if (m_params.Database.trimmed().isEmpty())
+        throw EDbError(QStringLiteral("No database given"));
+    const QByteArray dpb = BuildDpb(m_params, false, 0, true);
+    TStatus status;
+    m_attachment = Provider()->attachDatabase(&status, m_params.ConnectString().toUtf8().constData(),
+                                              unsigned(dpb.size()),
+                                              reinterpret_cast<const unsigned char*>(dpb.constData()));
+    if (status.Failed()) {
+        m_attachment = nullptr;
+        status.Check();
+    }
+    Notify(TMonitorEvent::TKind::Connect, m_params.ConnectString());
+}
+
+void TConnection::CreateDatabase(int pageSize, bool forcedWrites)
+{
+    if (IsOpen())
+        throw EDbError(QStringLiteral("Close the connection before creating a database"));
+    if (m_params.IsEmbedded() && QFile::exists(m_params.FilePath()))
+        throw EDbError(QStringLiteral("The database file %1 already exists").arg(m_params.FilePath()));
+    const QByteArray dpb = BuildDpb(m_params, true, pageSize, forcedWrites);
+    TStatus status;
+    m_attachment = Provider()->createDatabase(&status, m_params.ConnectString().toUtf8().constData(),
+                                              unsigned(dpb.size()),
+                                              reinterpret_cast<const unsigned char*>(dpb.constData()));
+    if (status.Failed()) {
+        m_attachment = nullptr;
+        status.Check();
+    }
+    Notify(TMonitorEvent::TKind::Connect, m_params.ConnectString());
+}
+
+void TConnection::DropDatabase()
+{
+    if (!IsOpen())
+        throw EDbError(QStringLiteral("The database is not open"));
+    TStatus status;
+    m_attachment->dropDatabase(&status);
+    status.Check();
+    m_attachment = nullptr;  // dropDatabase releases the attachment on success
+}
+
+void TConnection::Close()
+{
+    if (!m_attachment)
+        return;
+    TStatus status;
+    m_attachment->detach(&status);
+    if (status.Failed()) {
+        // Detach fails while transactions are open; drop them with the attachment rather than leak.
+        status.Clear();
+        m_attachment->release();
+    }
+    m_attachment = nullptr;
+    Notify(TMonitorEvent::TKind::Disconnect, m_params.ConnectString());
+}
+
+QList<TAttachmentInfo> TConnection::Attachments()
+{
+    TTransaction tr(*this, {TTransaction::TIsolation::Snapshot, true});
+    TStatement query(tr, QStringLiteral(
+        "SELECT MON$ATTACHMENT_ID, TRIM(MON$USER), MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, MON$TIMESTAMP, "
+        "IIF(MON$ATTACHMENT_ID = CURRENT_CONNECTION, 1, 0) "
+        "FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID"));
+    query.Execute();
+    QList<TAttachmentInfo> result;
+    while (query.Next()) {
+        TAttachmentInfo info;
+        info.Id = query.Value(0).toLongLong();
+        info.User = query.Value(1).toString();
+        info.RemoteAddress = query.Value(2).toString();
+        info.RemoteProcess = query.Value(3).toString();
+        info.Started = query.Value(4).toDateTime();
+        info.IsCurrent = query.Value(5).toInt() == 1;
+        result << info;
+    }
+    return result;
+}
+
+qint64 TConnection::GenId(TTransaction& tr, const QString& generator, qint64 step)
+{
+    if (!TSqlScanner::IsIdentifier(generator))
+        throw EDbError(QStringLiteral("Not a generator name: %1").arg(generator));
+    TStatement query(tr, QStringLiteral("SELECT GEN_ID(%1, %2) FROM RDB$DATABASE")
+                             .arg(TSqlScanner::QuoteIdentifier(generator.toUpper()))
+                             .arg(step));
+    query.ExecuteAndFetch();
+    return query.Value(0).toLongLong();
+}
+
+void TConnection::ExecuteImmediate(const QString& sql)
+{
+    TTransaction tr(*this);
+    ExecuteDirect(tr, sql);
+    tr.Commit();
+}
+
+void TConnection::ExecuteDirect(TTransaction& tr, const QString& sql)
+{
+    if (!IsOpen())
+        throw EDbError(QStringLiteral("The database is not open"));
+    Notify(TMonitorEvent::TKind::Execute, sql);
+    TStatus status;
+    const QByteArray text = EncodeText(sql);
+    ITransaction* handle = tr.Handle();
+    ITransaction* result = m_attachment->execute(&status, handle, unsigned(text.size()), text.constData(),
+                                                 unsigned(m_params.Dialect), nullptr, nullptr, nullptr,
+                                                 nullptr);
+    status.Check();
+    // SET TRANSACTION and COMMIT statements would replace the handle; scripts never pass them here.
+    Q_UNUSED(result);
+}
+
+QString TConnection::DecodeText(const char* data, int length) const
+{
+    return m_utf8 ? QString::fromUtf8(data, length) : QString::fromLatin1(data, length);
+}
+
+QByteArray TConnection::EncodeText(const QString& text) const
+{
+    return m_utf8 ? text.toUtf8() : text.toLatin1();
+}
+
+void TConnection::SetMonitor(TMonitorHook hook)
+{
+    m_monitor = std::move(hook);
+}
+
+void TConnection::Notify(TMonitorEvent::TKind kind, const QString& text, const QString& params) const
+{
+    if (m_monitor)
+        m_monitor(TMonitorEvent{kind, TSqlScanner::MaskSecrets(text), params});
+}
+
+namespace TFirebird {
+
+void Shutdown()
+{
+    TStatus status;
+    // Ends the embedded engine's threads so that the process can exit without a hang.
+    FbApi::Master()->getDispatcher()->shutdown(&status, 0, fb_shutrsn_app_stopped);
+}
+
+}  // namespace TFirebird

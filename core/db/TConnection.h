@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/db/TConnectionParams.h"
+#include "core/db/TMonitor.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace Firebird {
+class IAttachment;
+}
+
+class TTransaction;
+
+struct TAttachmentInfo
+{
+    qint64 Id = 0;
+    QString User;
+    QString RemoteAddress;  // empty for embedded attachments
+    QString RemoteProcess;
+    QDateTime Started;
+    bool IsCurrent = false;
+};
+
+// One attachment to one database. Not copyable; closes in its destructor.
+class TConnection
+{
+public:
+    explicit TConnection(TConnectionParams params = {});
+    ~TConnection();
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    const TConnectionParams& Params() const { return m_params; }
+    void SetParams(const TConnectionParams& params);  // only while closed
+
+    void Open();
+    void Close();
+    bool IsOpen() const;
+
+    // Creates the database of Params() and leaves it open. The default character set of a new
+    // database is UTF8 so that names such as "Zoë" survive.
+    void CreateDatabase(int pageSize = 16384, bool forcedWrites = true);
+    // Drops the open database (its file is deleted) and closes.
+    void DropDatabase();
+
+    // Attachments to this database, this one marked IsCurrent (needs MON$ access).
+    QList<TAttachmentInfo> Attachments();
+
+    // Next value of a generator; the name must be a plain identifier.
+    qint64 GenId(TTransaction& tr, const QString& generator, qint64 step = 1);
+    // Runs one statement without parameters in its own committed transaction.
+    void ExecuteImmediate(const QString& sql);
+    // Runs a statement verbatim in tr: no parameter scanning, so PSQL bodies with :variables pass.
+    void ExecuteDirect(TTransaction& tr, const QString& sql);
+    // Encoding of text on this connection (UTF8 unless another character set was asked for).
+    QString DecodeText(const char* data, int length) const;
+    QByteArray EncodeText(const QString& text) const;
+
+    void SetMonitor(TMonitorHook hook);
+    const TMonitorHook& Monitor() const { return m_monitor; }
+    void Notify(TMonitorEvent::TKind kind, const QString& text, const QString& params = {}) const;
+
+    Firebird::IAttachment* Handle() const { return m_attachment; }
+
+private:
+    TConnectionParams m_params;
+    Firebird::IAttachment* m_attachment = nullptr;
+    TMonitorHook m_monitor;
+    bool m_utf8 = true;
+};
+
+// Makes sure every process of this program uses one lock folder for embedded files, then returns
+// the engine's master interface; the only way into the client library.
+namespace TFirebird {
+// Ends the embedded engine cleanly; call once before the process exits.
+void Shutdown();
+}

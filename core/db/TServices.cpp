@@ -1,0 +1,346 @@
+#include "core/db/TServices.h"
+
+#include "core/db/FbApi.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+using namespace Firebird;
+using FbApi::TStatus;
+using FbApi::TXpb;
+
+namespace {
+
+// The engine refuses a query buffer of 64 KB or more; a line of service output is far shorter.
+constexpr unsigned QueryBufferSize = 32 * 1024;
+
+IProvider* Provider()
+{
+    static IProvider* provider = FbApi::Master()->getDispatcher();
+    return provider;
+}
+
+// The embedded engine resolves a relative path against the working folder of this process, but the
+// path also ends up in messages and in the restored database's own header: keep it absolute.
+QByteArray ServicePath(const TConnectionParams& params, const QString& path)
+{
+    const QString resolved = params.IsEmbedded() ? QFileInfo(path).absoluteFilePath() : path;
+    return QDir::toNativeSeparators(resolved).toUtf8();
+}
+
+int ReadInt(const unsigned char* p, unsigned length)
+{
+    return int(isc_portable_integer(p, short(length)));
+}
+
+// One attachment to a service manager; detached when it goes, also when a line handler throws.
+class TServiceAttachment
+{
+public:
+    explicit TServiceAttachment(const TConnectionParams& params)
+    {
+        TXpb spb(IXpbBuilder::SPB_ATTACH);
+        spb.Tag(isc_spb_utf8_filename);
+        if (!params.User.isEmpty())
+            spb.Str(isc_spb_user_name, params.User.toUtf8());
+        // Embedded attachments are not authenticated; a password would only send the engine
+        // looking for a server.
+        if (!params.IsEmbedded() && !params.Password.isEmpty())
+            spb.Str(isc_spb_password, params.Password.toUtf8());
+        spb.Str(isc_spb_config, params.IsEmbedded() ? FbApi::EmbeddedConfig : FbApi::RemoteConfig);
+
+        QString name = QStringLiteral("service_mgr");
+        if (!params.IsEmbedded()) {
+            QString server = params.Host();
+            if (params.Port() != 0)
+                server += u'/' + QString::number(params.Port());
+            name = server + u':' + name;
+        }
+        TStatus status;
+        m_service = Provider()->attachServiceManager(&status, name.toUtf8().constData(), spb.Length(),
+                                                     spb.Buffer());
+        status.Check();
+    }
+
+    ~TServiceAttachment()
+    {
+        if (!m_service)
+            return;
+        TStatus status;
+        m_service->detach(&status);
+        if (status.Failed())
+            m_service->release();  // the connection is gone; free the handle anyway
+    }
+
+    TServiceAttachment(const TServiceAttachment&) = delete;
+    TServiceAttachment& operator=(const TServiceAttachment&) = delete;
+
+    void Start(TXpb& spb)
+    {
+        TStatus status;
+        m_service->start(&status, spb.Length(), spb.Buffer());
+        status.Check();
+    }
+
+    // Asks for one item until the service has nothing more to say. An error the service met (a
+    // missing database, a bad backup file, a user that exists already) arrives here as a failed
+    // status and is thrown with the server's own text.
+    void ReadLines(const TServices::TLineHandler& onLine)
+    {
+        const unsigned char items[] = {isc_info_svc_line};
+        std::vector<unsigned char> buffer(QueryBufferSize);
+        for (;;) {
+            TStatus status;
+            m_service->query(&status, 0, nullptr, sizeof(items), items, unsigned(buffer.size()),
+                             buffer.data());
+            status.Check();
+
+            bool finished = false;
+            bool more = false;
+            const unsigned char* p = buffer.data();
+            const unsigned char* end = p + buffer.size();
+            while (p < end && *p != isc_info_end) {
+                const unsigned char item = *p++;
+                switch (item) {
+                case isc_info_svc_line: {
+                    if (end - p < 2)
+                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
+                    const unsigned length = unsigned(ReadInt(p, 2));
+                    p += 2;
+                    if (length > unsigned(end - p))
+                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
+                    if (length == 0) {
+                        finished = true;
+                    } else if (onLine) {
+                        onLine(QString::fromUtf8(reinterpret_cast<const char*>(p), int(length)));
+                    }
+                    p += length;
+                    break;
+                }
+                case isc_info_truncated:
+                case isc_info_data_not_ready:
+                case isc_info_svc_timeout:
+                    more = true;
+                    break;
+                default:
+                    throw EDbError(
+                        QStringLiteral("Unexpected answer %1 of the service manager").arg(int(item)));
+                }
+                if (item != isc_info_svc_line)
+                    break;
+            }
+            if (finished && !more)
+                return;
+        }
+    }
+
+    // The raw bytes of one item, gathered over as many queries as the answer needs.
+    QByteArray ReadAll(unsigned char item)
+    {
+        const unsigned char items[] = {item};
+        std::vector<unsigned char> buffer(QueryBufferSize);
+        QByteArray result;
+        for (;;) {
+            TStatus status;
+            m_service->query(&status, 0, nullptr, sizeof(items), items, unsigned(buffer.size()),
+                             buffer.data());
+            status.Check();
+
+            bool more = false;
+            bool gotData = false;
+            const unsigned char* p = buffer.data();
+            const unsigned char* end = p + buffer.size();
+            while (p < end && *p != isc_info_end) {
+                const unsigned char tag = *p++;
+                if (tag == item) {
+                    if (end - p < 2)
+                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
+                    const unsigned length = unsigned(ReadInt(p, 2));
+                    p += 2;
+                    if (length > unsigned(end - p))
+                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
+                    result.append(reinterpret_cast<const char*>(p), int(length));
+                    gotData = gotData || length > 0;
+                    p += length;
+                } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready ||
+                           tag == isc_info_svc_timeout) {
+                    more = true;
+                    break;
+                } else {
+                    throw EDbError(
+                        QStringLiteral("Unexpected answer %1 of the service manager").arg(int(tag)));
+                }
+            }
+            if (!more && !gotData)
+                return result;
+        }
+    }
+
+private:
+    IService* m_service = nullptr;
+};
+
+void RunUserAction(const TConnectionParams& params, TXpb& spb)
+{
+    TServiceAttachment service(params);
+    service.Start(spb);
+    service.ReadLines({});
+}
+
+void AddUserDetails(TXpb& spb, const TServices::TUser& user, bool withPassword)
+{
+    spb.Str(isc_spb_sec_username, user.Name.toUtf8());
+    if (withPassword)
+        spb.Str(isc_spb_sec_password, user.Password.toUtf8());
+    spb.Str(isc_spb_sec_firstname, user.FirstName.toUtf8());
+    spb.Str(isc_spb_sec_middlename, user.MiddleName.toUtf8());
+    spb.Str(isc_spb_sec_lastname, user.LastName.toUtf8());
+    spb.Int(isc_spb_sec_admin, user.Admin ? 1 : 0);
+}
+
+void RequireName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        throw EDbError(QStringLiteral("A user name is required"));
+}
+
+}  // namespace
+
+TServices::TServices(TConnectionParams params) : m_params(std::move(params)) {}
+
+void TServices::Backup(const QString& backupFile, const TLineHandler& onLine)
+{
+    if (m_params.FilePath().trimmed().isEmpty())
+        throw EDbError(QStringLiteral("No database given to back up"));
+    if (backupFile.trimmed().isEmpty())
+        throw EDbError(QStringLiteral("No backup file given"));
+    TServiceAttachment service(m_params);
+    TXpb spb(IXpbBuilder::SPB_START);
+    spb.Tag(isc_action_svc_backup);
+    spb.Str(isc_spb_dbname, ServicePath(m_params, m_params.FilePath()));
+    spb.Str(isc_spb_bkp_file, ServicePath(m_params, backupFile));
+    spb.Tag(isc_spb_verbose);
+    service.Start(spb);
+    service.ReadLines(onLine);
+}
+
+void TServices::Restore(const QString& backupFile, bool replace, const TLineHandler& onLine, int pageSize)
+{
+    if (m_params.FilePath().trimmed().isEmpty())
+        throw EDbError(QStringLiteral("No database given to restore into"));
+    if (backupFile.trimmed().isEmpty())
+        throw EDbError(QStringLiteral("No backup file given"));
+    TServiceAttachment service(m_params);
+    TXpb spb(IXpbBuilder::SPB_START);
+    spb.Tag(isc_action_svc_restore);
+    spb.Str(isc_spb_bkp_file, ServicePath(m_params, backupFile));
+    spb.Str(isc_spb_dbname, ServicePath(m_params, m_params.FilePath()));
+    // Shadow files named in a backup belong to the machine that made it. Committing table by table
+    // keeps what was restored when a later table fails.
+    int options = isc_spb_res_no_shadow | isc_spb_res_one_at_a_time;
+    options |= replace ? isc_spb_res_replace : isc_spb_res_create;
+    spb.Int(isc_spb_options, options);
+    if (pageSize > 0)
+        spb.Int(isc_spb_res_page_size, pageSize);
+    spb.Tag(isc_spb_verbose);
+    service.Start(spb);
+    service.ReadLines(onLine);
+}
+
+void TServices::AddUser(const TUser& user)
+{
+    RequireName(user.Name);
+    if (user.Password.isEmpty())
+        throw EDbError(QStringLiteral("A new user needs a password"));
+    TXpb spb(IXpbBuilder::SPB_START);
+    spb.Tag(isc_action_svc_add_user);
+    AddUserDetails(spb, user, true);
+    RunUserAction(m_params, spb);
+}
+
+void TServices::ModifyUser(const TUser& user)
+{
+    RequireName(user.Name);
+    TXpb spb(IXpbBuilder::SPB_START);
+    spb.Tag(isc_action_svc_modify_user);
+    AddUserDetails(spb, user, !user.Password.isEmpty());
+    RunUserAction(m_params, spb);
+}
+
+void TServices::DeleteUser(const QString& name)
+{
+    RequireName(name);
+    TXpb spb(IXpbBuilder::SPB_START);
+    spb.Tag(isc_action_svc_delete_user);
+    spb.Str(isc_spb_sec_username, name.toUtf8());
+    RunUserAction(m_params, spb);
+}
+
+QList<TServices::TUser> TServices::UserList()
+{
+    TServiceAttachment service(m_params);
+    TXpb spb(IXpbBuilder::SPB_START);
+    spb.Tag(isc_action_svc_display_user_adm);
+    service.Start(spb);
+    const QByteArray data = service.ReadAll(isc_info_svc_get_users);
+
+    QList<TUser> users;
+    const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
+    const auto* end = p + data.size();
+    auto malformed = [] { return EDbError(QStringLiteral("Malformed user list from the service manager")); };
+    while (p < end) {
+        const unsigned char tag = *p++;
+        switch (tag) {
+        case isc_spb_sec_username:
+        case isc_spb_sec_firstname:
+        case isc_spb_sec_middlename:
+        case isc_spb_sec_lastname:
+        case isc_spb_sec_groupname: {
+            if (end - p < 2)
+                throw malformed();
+            const unsigned length = unsigned(ReadInt(p, 2));
+            p += 2;
+            if (length > unsigned(end - p))
+                throw malformed();
+            const QString text = QString::fromUtf8(reinterpret_cast<const char*>(p), int(length));
+            p += length;
+            if (tag == isc_spb_sec_username) {
+                users.append(TUser());
+                users.last().Name = text;
+            } else if (users.isEmpty()) {
+                throw malformed();
+            } else if (tag == isc_spb_sec_firstname) {
+                users.last().FirstName = text;
+            } else if (tag == isc_spb_sec_middlename) {
+                users.last().MiddleName = text;
+            } else if (tag == isc_spb_sec_lastname) {
+                users.last().LastName = text;
+            }
+            break;
+        }
+        case isc_spb_sec_userid:
+        case isc_spb_sec_groupid:
+        case isc_spb_sec_admin: {
+            if (end - p < 4)
+                throw malformed();
+            const int value = ReadInt(p, 4);
+            p += 4;
+            if (tag == isc_spb_sec_admin && !users.isEmpty())
+                users.last().Admin = value != 0;
+            break;
+        }
+        default:
+            throw malformed();
+        }
+    }
+    return users;
+}
+
+QStringList TServices::Users()
+{
+    QStringList names;
+    for (const TUser& user : UserList())
+        names << user.Name;
+    return names;
+}

@@ -1,0 +1,44 @@
+# Shared by the set-up, run and test scripts: installs what is missing and builds.
+set -euo pipefail
+
+QUENVAR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUENVAR_BUILD="${QUENVAR_BUILD:-$QUENVAR_ROOT/build}"
+
+QUENVAR_PACKAGES=(
+    cmake ninja-build g++ ccache pkg-config
+    firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
+    qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-pdf-dev
+    libxkbcommon-dev libgl-dev xvfb xauth poppler-utils fonts-dejavu-core
+    libzip-dev libcurl4-openssl-dev libsodium-dev qtkeychain-qt6-dev
+    libbenchmark-dev
+)
+QUENVAR_TEST_PACKAGES=(firebird3.0-server procps)
+
+quenvar_install() {
+    local missing=()
+    local pkg
+    for pkg in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$pkg")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null; then
+            sudo=(sudo)
+        else
+            echo "These Debian packages are missing and sudo is not available: ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+    # The server package must not start a system-wide server: tests start their own on loopback.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+quenvar_build() {
+    cmake -S "$QUENVAR_ROOT" -B "$QUENVAR_BUILD" -G Ninja "$@"
+    cmake --build "$QUENVAR_BUILD"
+}
