@@ -96,7 +96,7 @@ QVector<TColumn> Describe(IMessageMetadata* meta)
 
 TDecimal ToDecimal(const QString& name, const QVariant& value)
 {
-    if (value.canConvert<TDecimal>() && value.userType() == qMetaTypeId<TDecimal>())
+    if (value.userType() == qMetaTypeId<TDecimal>())
         return value.value<TDecimal>();
     switch (value.typeId()) {
     case QMetaType::Int:
@@ -133,7 +133,9 @@ struct TStatement::TBuffers
     IMessageMetadata* OutMeta = nullptr;
     QByteArray In;
     QByteArray Out;
-    QVector<unsigned> InOffset, InNullOffset, OutOffset, OutNullOffset;
+    QVector<unsigned> InOffset, InNullOffset, InLength, OutOffset, OutNullOffset;
+    // One status vector for the hot paths: making one costs an allocation.
+    TStatus Status;
 
     ~TBuffers()
     {
@@ -246,6 +248,7 @@ void TStatement::Prepare()
     for (unsigned i = 0; i < inCount; ++i) {
         m_buf->InOffset << m_buf->InMeta->getOffset(&status, i);
         m_buf->InNullOffset << m_buf->InMeta->getNullOffset(&status, i);
+        m_buf->InLength << m_buf->InMeta->getLength(&status, i);
     }
     status.Check();
     if (int(inCount) != m_positionNames.size())
@@ -280,10 +283,10 @@ const TColumn& TStatement::ParamInfo(const QString& name) const
 
 void TStatement::SetParam(const QString& name, const QVariant& value)
 {
-    const QString key = name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper();
+    const QStringView key = name.startsWith(u':') ? QStringView(name).mid(1) : QStringView(name);
     bool found = false;
     for (int i = 0; i < m_positionNames.size(); ++i) {
-        if (m_positionNames[i] == key) {
+        if (key.compare(m_positionNames[i], Qt::CaseInsensitive) == 0) {
             m_paramValues[i] = value;
             found = true;
         }
@@ -300,8 +303,8 @@ void TStatement::ClearParams()
 
 void TStatement::BindInput()
 {
-    IUtil* util = FbApi::Util();
-    TStatus status;
+    static IUtil* const util = FbApi::Util();
+    TStatus& status = m_buf->Status;
     char* buffer = m_buf->In.data();
     for (int i = 0; i < m_paramValues.size(); ++i) {
         const QVariant& value = m_paramValues[i];
@@ -322,7 +325,7 @@ void TStatement::BindInput()
                                      : value.userType() == qMetaTypeId<TDecimal>()
                                          ? value.value<TDecimal>().ToString().toLatin1()
                                          : m_db.EncodeText(value.toString());
-            const unsigned capacity = m_buf->InMeta->getLength(&status, unsigned(i));
+            const unsigned capacity = m_buf->InLength[i];
             if (unsigned(bytes.size()) > capacity)
                 throw EDbError(QStringLiteral("Parameter %1: the text is longer than %2 characters")
                                    .arg(name)
@@ -481,7 +484,7 @@ void TStatement::Execute()
                       u'\n';
         m_db.Notify(TMonitorEvent::TKind::Execute, m_sql, TSqlScanner::MaskSecrets(params));
     }
-    TStatus status;
+    TStatus& status = m_buf->Status;
     if (m_kind == TKind::Select || m_kind == TKind::SelectForUpdate) {
         m_cursor = m_stmt->openCursor(&status, m_tr->Handle(), m_buf->InMeta,
                                       m_paramValues.isEmpty() ? nullptr : m_buf->In.data(), m_buf->OutMeta, 0);
@@ -509,7 +512,7 @@ bool TStatement::Next()
         m_hasRow = false;
         return false;
     }
-    TStatus status;
+    TStatus& status = m_buf->Status;
     const int result = m_cursor->fetchNext(&status, m_buf->Out.data());
     status.Check();
     m_hasRow = result == IStatus::RESULT_OK;
@@ -575,7 +578,7 @@ QVariant TStatement::Value(int index) const
         return QVariant();
     const TColumn& c = m_columns[index];
     const char* data = m_buf->Out.constData() + m_buf->OutOffset[index];
-    IUtil* util = FbApi::Util();
+    static IUtil* const util = FbApi::Util();
     switch (c.SqlType) {
     case SQL_TEXT: {
         const unsigned bytes = unsigned(c.Length * BytesPerChar(c.CharsetId));
