@@ -9,6 +9,6 @@ database="$data_dir/Quenvar.fdb"
 if [ ! -f "$database" ]; then
     mkdir -p "$data_dir"
     echo "Creating the demo practice in $database"
-    "$QUENVAR_BUILD/app/quenvar-cli" demo create "$database" --clients 500
+    "$QUENVAR_BUILD/app/quenvar-cli" demo create "$database" --clients 2000
 fi
 exec "$QUENVAR_BUILD/app/quenvar" "$@"

@@ -1,7 +1,7 @@
 #include "core/db/FbApi.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFile>
 #include <QtGlobal>
 #include <mutex>
 
@@ -16,10 +16,11 @@ IMaster* Master()
         // open the same file at once. The caller (tests, scripts) may set it; otherwise it is a
         // per-user runtime folder.
         if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-            QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-            if (base.isEmpty())
-                base = QDir::tempPath();
-            const QString lockDir = base + QStringLiteral("/quenvar-firebird");
+            const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+            const QString lockDir = runtime.isEmpty()
+                                        ? QDir::tempPath() + QStringLiteral("/quenvar-firebird-") +
+                                              qEnvironmentVariable("USER", QStringLiteral("user"))
+                                        : runtime + QStringLiteral("/quenvar-firebird");
             QDir().mkpath(lockDir);
             qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
         } else {
