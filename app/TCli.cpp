@@ -1,5 +1,7 @@
 #include "app/TCli.h"
 
+#include "app/TDemoPractice.h"
+
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
 #include "core/db/TDecimal.h"
@@ -209,10 +211,52 @@ int DbRestore(TCli& cli, const QStringList& raw)
     return 0;
 }
 
+int DemoCreate(TCli& cli, const QStringList& raw)
+{
+    const TCliArgs args = TCliArgs::Parse(raw, {QStringLiteral("clients"), QStringLiteral("seed"),
+                                               QStringLiteral("today"), QStringLiteral("user")});
+    if (args.Positional.size() != 1)
+        throw EUsage("demo create needs one PATH");
+    TDemoPractice::TOptions options;
+    bool ok = true;
+    options.Clients = args.Option(QStringLiteral("clients"), QStringLiteral("1000")).toInt(&ok);
+    if (!ok || options.Clients < 0 || options.Clients > 10000000)
+        throw EUsage("--clients takes a whole number from 0 to 10000000");
+    options.Seed = args.Option(QStringLiteral("seed"), QStringLiteral("1")).toULongLong(&ok);
+    if (!ok)
+        throw EUsage("--seed takes a whole number");
+    if (args.Options.contains(QStringLiteral("today"))) {
+        options.Today = QDate::fromString(args.Option(QStringLiteral("today")), Qt::ISODate);
+        if (!options.Today.isValid())
+            throw EUsage("--today takes a date as YYYY-MM-DD");
+    }
+    TConnection db(ParamsFrom(args, args.Positional[0]));
+    TSchema::CreateDatabase(db);
+    TDemoPractice demo(db, options);
+    demo.SetProgress([&](int done, int total) {
+        cli.Err() << done << " of " << total << " clients\n";
+        cli.Err().flush();
+    });
+    try {
+        demo.Build();
+    } catch (...) {
+        // Half a demo practice is no use to anyone: take the file away again.
+        if (db.IsOpen() && db.Params().IsEmbedded())
+            db.DropDatabase();
+        throw;
+    }
+    db.Close();
+    cli.Out() << "Created the demo practice " << args.Positional[0] << " with " << options.Clients << " clients\n";
+    return 0;
+}
+
 }  // namespace
 
 void RegisterDbCommands(TCli& cli)
 {
+    cli.Register({QStringLiteral("demo"), QStringLiteral("create")},
+                 QStringLiteral("demo create PATH [--clients N] [--seed S] [--today YYYY-MM-DD]"),
+                 [&cli](const QStringList& args) { return DemoCreate(cli, args); });
     cli.Register({QStringLiteral("db"), QStringLiteral("create")}, QStringLiteral("db create PATH"),
                  [&cli](const QStringList& args) { return DbCreate(cli, args); });
     cli.Register({QStringLiteral("sql")},

@@ -1,9 +1,12 @@
 #include "core/db/TServices.h"
 
 #include "core/db/FbApi.h"
+#include "core/db/TConnection.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace Firebird;
@@ -21,12 +24,13 @@ IProvider* Provider()
     return provider;
 }
 
-// The embedded engine resolves a relative path against the working folder of this process, but the
-// path also ends up in messages and in the restored database's own header: keep it absolute.
+// A server path is the server's business and goes as written. A local one is made absolute: the path
+// also ends up in messages and in the restored database's own header.
 QByteArray ServicePath(const TConnectionParams& params, const QString& path)
 {
-    const QString resolved = params.IsEmbedded() ? QFileInfo(path).absoluteFilePath() : path;
-    return QDir::toNativeSeparators(resolved).toUtf8();
+    if (!params.IsEmbedded())
+        return path.toUtf8();
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toUtf8();
 }
 
 int ReadInt(const unsigned char* p, unsigned length)
@@ -38,7 +42,7 @@ int ReadInt(const unsigned char* p, unsigned length)
 class TServiceAttachment
 {
 public:
-    explicit TServiceAttachment(const TConnectionParams& params)
+    explicit TServiceAttachment(const TConnectionParams& params) : m_embedded(params.IsEmbedded())
     {
         TXpb spb(IXpbBuilder::SPB_ATTACH);
         spb.Tag(isc_spb_utf8_filename);
@@ -58,8 +62,8 @@ public:
             name = server + u':' + name;
         }
         TStatus status;
-        m_service = Provider()->attachServiceManager(&status, name.toUtf8().constData(), spb.Length(),
-                                                     spb.Buffer());
+        m_service =
+            Provider()->attachServiceManager(&status, name.toUtf8().constData(), spb.Length(), spb.Buffer());
         status.Check();
     }
 
@@ -70,7 +74,12 @@ public:
         TStatus status;
         m_service->detach(&status);
         if (status.Failed())
-            m_service->release();  // the connection is gone; free the handle anyway
+            m_service->release(); // the connection is gone; free the handle anyway
+        // The embedded engine reports the end of a service while the service's thread is still
+        // leaving the engine's code. A process that ends right away (quenvar-cli) unloads the
+        // engine under that thread and dies of it; a moment's pause lets the thread go.
+        if (m_embedded)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
     TServiceAttachment(const TServiceAttachment&) = delete;
@@ -179,6 +188,7 @@ public:
 
 private:
     IService* m_service = nullptr;
+    bool m_embedded;
 };
 
 void RunUserAction(const TConnectionParams& params, TXpb& spb)
@@ -205,7 +215,7 @@ void RequireName(const QString& name)
         throw EDbError(QStringLiteral("A user name is required"));
 }
 
-}  // namespace
+} // namespace
 
 TServices::TServices(TConnectionParams params) : m_params(std::move(params)) {}
 
@@ -231,7 +241,6 @@ void TServices::Restore(const QString& backupFile, bool replace, const TLineHand
         throw EDbError(QStringLiteral("No database given to restore into"));
     if (backupFile.trimmed().isEmpty())
         throw EDbError(QStringLiteral("No backup file given"));
-    TServiceAttachment service(m_params);
     TXpb spb(IXpbBuilder::SPB_START);
     spb.Tag(isc_action_svc_restore);
     spb.Str(isc_spb_bkp_file, ServicePath(m_params, backupFile));
@@ -244,8 +253,51 @@ void TServices::Restore(const QString& backupFile, bool replace, const TLineHand
     if (pageSize > 0)
         spb.Int(isc_spb_res_page_size, pageSize);
     spb.Tag(isc_spb_verbose);
-    service.Start(spb);
-    service.ReadLines(onLine);
+
+    // A backup file that ends too early (a copy cut short, a full disk) makes the engine's restore
+    // stop where the data ends and report success. Its verbose output tells: the closing line never
+    // comes. Such a database holds part of the data and must not be taken for the restored one.
+    bool created = false;
+    bool completed = false;
+    auto watch = [&](const QString& line) {
+        if (line.contains(QLatin1String("created database")))
+            created = true;
+        if (line.contains(QLatin1String("finishing, closing, and going home")))
+            completed = true;
+        if (onLine)
+            onLine(line);
+    };
+    // What the restore created and could not finish goes; the engine leaves it behind on some
+    // failures. Whatever was at that path before is gone already (replace) or was never there.
+    auto dropPartial = [&]() -> QString {
+        try {
+            TConnection partial(m_params);
+            partial.Open();
+            partial.DropDatabase();
+            return QStringLiteral(" The partly restored database was removed.");
+        } catch (const EDbError& error) {
+            return QStringLiteral(
+                       " The partly restored database %1 could not be removed (%2); do not use it.")
+                .arg(m_params.FilePath(), error.Text());
+        }
+    };
+    try {
+        TServiceAttachment service(m_params);
+        service.Start(spb);
+        service.ReadLines(watch);
+    } catch (const EDbError&) {
+        if (created && !completed && (!m_params.IsEmbedded() || QFileInfo::exists(m_params.FilePath())))
+            dropPartial();
+        throw;
+    }
+    if (completed)
+        return;
+    QString message = QStringLiteral("The restore from %1 stopped before the end: the backup file is "
+                                     "incomplete or damaged.")
+                          .arg(backupFile);
+    if (created)
+        message += dropPartial();
+    throw EDbError(message);
 }
 
 void TServices::AddUser(const TUser& user)

@@ -31,7 +31,7 @@ public:
     struct TUser
     {
         QString Name;
-        QString Password;  // never logged
+        QString Password; // never logged
         QString FirstName, MiddleName, LastName;
         bool Admin = false;
     };
