@@ -347,12 +347,12 @@ void TStatement::BindInput()
                 if (!ok)
                     BadValue(name, value, "whole number");
             } else {
+                const TDecimal d = ToDecimal(name, value);
+                if (c.Scale == 0 && d.Rescaled(0) != d)
+                    BadValue(name, value, "whole number");
                 try {
-                    const TDecimal d = ToDecimal(name, value);
-                    if (c.Scale == 0 && d.Rescaled(0) != d)
-                        BadValue(name, value, "whole number");
                     units = d.Rescaled(c.Scale).Units();
-                } catch (const std::exception&) {
+                } catch (const std::overflow_error&) {
                     BadValue(name, value, "number for this column");
                 }
             }

@@ -29,10 +29,10 @@ TConnectionParams TTestDatabase::Params() const
 
 TConnection& TTestDatabase::Db()
 {
-    if (!m_db) {
+    if (!m_db)
         m_db = std::make_unique<TConnection>(Params());
+    if (!m_db->IsOpen())
         m_db->Open();
-    }
     return *m_db;
 }
 

@@ -16,7 +16,7 @@ public:
 
     QString Path() const { return m_path; }
     TConnectionParams Params() const;
-    // An open connection to the copy (made on first use).
+    // An open connection to the copy (made, or opened again after Close, on use).
     TConnection& Db();
     // Another connection to the same copy, as a second workstation would have.
     std::unique_ptr<TConnection> OpenSecond() const;
