@@ -219,6 +219,12 @@ void TDemoPractice::Build()
             practitioners << p;
         }
 
+        // The placeholder provider of a new database makes way for the demo one.
+        TStatement(tr, "DELETE FROM MINOR_CSIDS WHERE PROVIDER_NUMBER = '000000X'").Execute();
+        TStatement(tr, "DELETE FROM PROVIDER_NUMBERS WHERE PROVIDER_NUMBER = '000000X'").Execute();
+        TStatement(tr, "UPDATE OR INSERT INTO RECALLS_CODE (CODE, DESCRIPTION, RECALL_AFTER, PERIOD) "
+                       "VALUES ('ANNUAL', 'Annual review', 12, 'M') MATCHING (CODE)")
+            .Execute();
         TStatement person(tr, "UPDATE OR INSERT INTO AUTHORISED_PERSONS (NAME) VALUES (:NAME) MATCHING (NAME)");
         for (const QString& name : authorised)
             person.Bind("NAME", name).Execute();

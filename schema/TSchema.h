@@ -12,7 +12,8 @@ namespace TSchema {
 QString CurrentVersion();
 
 // Creates the database of db.Params() (which must not exist), builds the whole schema in it and
-// writes the starter rows. Leaves the connection open.
+// writes the starter rows. Leaves the connection open. When any step fails the half-built database
+// is dropped again and the error passes on.
 void CreateDatabase(TConnection& db);
 
-}  // namespace TSchema
+} // namespace TSchema
