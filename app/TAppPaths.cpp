@@ -1,16 +1,17 @@
 #include "app/TAppPaths.h"
 
-#include <QDir>
-#include <QStandardPaths>
+#include "core/settings/SettingKeys.h"
+#include "core/settings/TSettings.h"
 
 namespace TAppPaths {
 
-QString DefaultDatabase()
+TConnectionParams DatabaseConnection(const TSettings& settings)
 {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/Quenvar/Quenvar.fdb");
+    TConnectionParams params;
+    const QString server = settings.ReadText(Setting::ServerName).trimmed().toUpper();
+    const QString path = settings.ReadText(Setting::Database).trimmed();
+    params.Database = server.isEmpty() || server == QLatin1String("LOCAL") ? path : server + u':' + path;
+    return params;
 }
 
 }  // namespace TAppPaths

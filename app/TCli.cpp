@@ -1,6 +1,8 @@
 #include "app/TCli.h"
 
+#include "app/TAppPaths.h"
 #include "app/TDemoPractice.h"
+#include "core/settings/TSettings.h"
 
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
@@ -250,10 +252,22 @@ int DemoCreate(TCli& cli, const QStringList& raw)
     return 0;
 }
 
+int DbPath(TCli& cli, const QStringList& raw)
+{
+    const TCliArgs args = TCliArgs::Parse(raw, {});
+    if (args.Positional.size() > 1)
+        throw EUsage("db path takes at most one SETTINGS_FOLDER");
+    const TSettings settings(TSettingsFolders::ForThisRun(args.Positional.value(0)));
+    cli.Out() << TAppPaths::DatabaseConnection(settings).Database << '\n';
+    return 0;
+}
+
 }  // namespace
 
 void RegisterDbCommands(TCli& cli)
 {
+    cli.Register({QStringLiteral("db"), QStringLiteral("path")}, QStringLiteral("db path [SETTINGS_FOLDER]"),
+                 [&cli](const QStringList& args) { return DbPath(cli, args); });
     cli.Register({QStringLiteral("demo"), QStringLiteral("create")},
                  QStringLiteral("demo create PATH [--clients N] [--seed S] [--today YYYY-MM-DD]"),
                  [&cli](const QStringList& args) { return DemoCreate(cli, args); });

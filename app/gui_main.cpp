@@ -2,6 +2,7 @@
 #include "app/TMainWindowStub.h"
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
+#include "core/settings/TSettings.h"
 #include "schema/TSchema.h"
 
 #include <QApplication>
@@ -17,8 +18,9 @@ int main(int argc, char* argv[])
 
     int rc = 1;
     {
-        TConnectionParams params;
-        params.Database = TAppPaths::DefaultDatabase();
+        // The first argument, when given, is the folder that holds the settings files.
+        const TSettings settings(TSettingsFolders::ForThisRun(QApplication::arguments().value(1)));
+        const TConnectionParams params = TAppPaths::DatabaseConnection(settings);
         TConnection db(params);
         try {
             if (params.IsEmbedded() && !QFileInfo::exists(params.FilePath())) {

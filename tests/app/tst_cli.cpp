@@ -144,6 +144,21 @@ private slots:
         QCOMPARE(check.Out, QString("FEE\n99999999999999.99\n"));
     }
 
+    void DatabasePathFromSettings()
+    {
+        TTestDatabase scratch;
+        QFile ini(scratch.TempDir() + "/Firebird.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[connection]\r\nDATABASE=/srv/clinic/Quenvar.fdb\r\nServerName=clinic-srv/3051\r\n");
+        ini.close();
+        const TRun server = Cli({"db", "path", scratch.TempDir()});
+        QCOMPARE(server.Out, QString("CLINIC-SRV/3051:/srv/clinic/Quenvar.fdb\n"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Connection]\r\nDatabase=/srv/clinic/Quenvar.fdb\r\nServerName=Local\r\n");
+        ini.close();
+        QCOMPARE(Cli({"db", "path", scratch.TempDir()}).Out, QString("/srv/clinic/Quenvar.fdb\n"));
+    }
+
     void Errors_data()
     {
         QTest::addColumn<QStringList>("args");
