@@ -74,11 +74,17 @@ void TConnection::Open()
         return;
     if (m_params.Database.trimmed().isEmpty())
         throw EDbError(QStringLiteral("No database given"));
-    const QByteArray dpb = BuildDpb(m_params, false, 0, true);
+    Attach(false, 0, true);
+}
+
+void TConnection::Attach(bool create, int pageSize, bool forcedWrites)
+{
+    const QByteArray dpb = BuildDpb(m_params, create, pageSize, forcedWrites);
+    const QByteArray target = m_params.ConnectString().toUtf8();
+    const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
     TStatus status;
-    m_attachment = Provider()->attachDatabase(&status, m_params.ConnectString().toUtf8().constData(),
-                                              unsigned(dpb.size()),
-                                              reinterpret_cast<const unsigned char*>(dpb.constData()));
+    m_attachment = create ? Provider()->createDatabase(&status, target.constData(), unsigned(dpb.size()), buffer)
+                          : Provider()->attachDatabase(&status, target.constData(), unsigned(dpb.size()), buffer);
     if (status.Failed()) {
         m_attachment = nullptr;
         status.Check();
@@ -92,16 +98,7 @@ void TConnection::CreateDatabase(int pageSize, bool forcedWrites)
         throw EDbError(QStringLiteral("Close the connection before creating a database"));
     if (m_params.IsEmbedded() && QFile::exists(m_params.FilePath()))
         throw EDbError(QStringLiteral("The database file %1 already exists").arg(m_params.FilePath()));
-    const QByteArray dpb = BuildDpb(m_params, true, pageSize, forcedWrites);
-    TStatus status;
-    m_attachment = Provider()->createDatabase(&status, m_params.ConnectString().toUtf8().constData(),
-                                              unsigned(dpb.size()),
-                                              reinterpret_cast<const unsigned char*>(dpb.constData()));
-    if (status.Failed()) {
-        m_attachment = nullptr;
-        status.Check();
-    }
-    Notify(TMonitorEvent::TKind::Connect, m_params.ConnectString());
+    Attach(true, pageSize, forcedWrites);
 }
 
 void TConnection::DropDatabase()

@@ -66,6 +66,7 @@ public:
     Firebird::IAttachment* Handle() const { return m_attachment; }
 
 private:
+    void Attach(bool create, int pageSize, bool forcedWrites);
     TConnectionParams m_params;
     Firebird::IAttachment* m_attachment = nullptr;
     TMonitorHook m_monitor;

@@ -92,54 +92,20 @@ public:
         status.Check();
     }
 
-    // Asks for one item until the service has nothing more to say. An error the service met (a
-    // missing database, a bad backup file, a user that exists already) arrives here as a failed
+    // Asks for one item until the service has nothing more to say, line by line. An error the service
+    // met (a missing database, a bad backup file, a user that exists already) arrives here as a failed
     // status and is thrown with the server's own text.
     void ReadLines(const TServices::TLineHandler& onLine)
     {
-        const unsigned char items[] = {isc_info_svc_line};
-        std::vector<unsigned char> buffer(QueryBufferSize);
         for (;;) {
-            TStatus status;
-            m_service->query(&status, 0, nullptr, sizeof(items), items, unsigned(buffer.size()),
-                             buffer.data());
-            status.Check();
-
-            bool finished = false;
-            bool more = false;
-            const unsigned char* p = buffer.data();
-            const unsigned char* end = p + buffer.size();
-            while (p < end && *p != isc_info_end) {
-                const unsigned char item = *p++;
-                switch (item) {
-                case isc_info_svc_line: {
-                    if (end - p < 2)
-                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
-                    const unsigned length = unsigned(ReadInt(p, 2));
-                    p += 2;
-                    if (length > unsigned(end - p))
-                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
-                    if (length == 0) {
-                        finished = true;
-                    } else if (onLine) {
-                        onLine(QString::fromUtf8(reinterpret_cast<const char*>(p), int(length)));
-                    }
-                    p += length;
-                    break;
-                }
-                case isc_info_truncated:
-                case isc_info_data_not_ready:
-                case isc_info_svc_timeout:
-                    more = true;
-                    break;
-                default:
-                    throw EDbError(
-                        QStringLiteral("Unexpected answer %1 of the service manager").arg(int(item)));
-                }
-                if (item != isc_info_svc_line)
-                    break;
-            }
-            if (finished && !more)
+            bool empty = false;
+            const bool more = Query(isc_info_svc_line, [&](const unsigned char* data, unsigned length) {
+                if (length == 0)
+                    empty = true;
+                else if (onLine)
+                    onLine(QString::fromUtf8(reinterpret_cast<const char*>(data), int(length)));
+            });
+            if (empty && !more)
                 return;
         }
     }
@@ -147,46 +113,50 @@ public:
     // The raw bytes of one item, gathered over as many queries as the answer needs.
     QByteArray ReadAll(unsigned char item)
     {
-        const unsigned char items[] = {item};
-        std::vector<unsigned char> buffer(QueryBufferSize);
         QByteArray result;
         for (;;) {
-            TStatus status;
-            m_service->query(&status, 0, nullptr, sizeof(items), items, unsigned(buffer.size()),
-                             buffer.data());
-            status.Check();
-
-            bool more = false;
             bool gotData = false;
-            const unsigned char* p = buffer.data();
-            const unsigned char* end = p + buffer.size();
-            while (p < end && *p != isc_info_end) {
-                const unsigned char tag = *p++;
-                if (tag == item) {
-                    if (end - p < 2)
-                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
-                    const unsigned length = unsigned(ReadInt(p, 2));
-                    p += 2;
-                    if (length > unsigned(end - p))
-                        throw EDbError(QStringLiteral("Malformed answer of the service manager"));
-                    result.append(reinterpret_cast<const char*>(p), int(length));
-                    gotData = gotData || length > 0;
-                    p += length;
-                } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready ||
-                           tag == isc_info_svc_timeout) {
-                    more = true;
-                    break;
-                } else {
-                    throw EDbError(
-                        QStringLiteral("Unexpected answer %1 of the service manager").arg(int(tag)));
-                }
-            }
+            const bool more = Query(item, [&](const unsigned char* data, unsigned length) {
+                result.append(reinterpret_cast<const char*>(data), int(length));
+                gotData = gotData || length > 0;
+            });
             if (!more && !gotData)
                 return result;
         }
     }
 
 private:
+    // One query for one item: hands each chunk of it to onChunk, and says whether the service has more
+    // to give (truncated, not ready yet, or timed out).
+    template <typename TChunk>
+    bool Query(unsigned char item, TChunk onChunk)
+    {
+        const unsigned char items[] = {item};
+        std::vector<unsigned char> buffer(QueryBufferSize);
+        TStatus status;
+        m_service->query(&status, 0, nullptr, sizeof(items), items, unsigned(buffer.size()), buffer.data());
+        status.Check();
+
+        const unsigned char* p = buffer.data();
+        const unsigned char* end = p + buffer.size();
+        while (p < end && *p != isc_info_end) {
+            const unsigned char tag = *p++;
+            if (tag == isc_info_truncated || tag == isc_info_data_not_ready || tag == isc_info_svc_timeout)
+                return true;
+            if (tag != item)
+                throw EDbError(QStringLiteral("Unexpected answer %1 of the service manager").arg(int(tag)));
+            if (end - p < 2)
+                throw EDbError(QStringLiteral("Malformed answer of the service manager"));
+            const unsigned length = unsigned(ReadInt(p, 2));
+            p += 2;
+            if (length > unsigned(end - p))
+                throw EDbError(QStringLiteral("Malformed answer of the service manager"));
+            onChunk(p, length);
+            p += length;
+        }
+        return false;
+    }
+
     IService* m_service = nullptr;
     bool m_embedded;
 };
