@@ -14,4 +14,4 @@ TConnectionParams DatabaseConnection(const TSettings& settings)
     return params;
 }
 
-}  // namespace TAppPaths
+} // namespace TAppPaths

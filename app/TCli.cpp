@@ -137,9 +137,8 @@ int DbCreate(TCli& cli, const QStringList& raw)
 
 int Sql(TCli& cli, const QStringList& raw)
 {
-    const TCliArgs args =
-        TCliArgs::Parse(raw, {QStringLiteral("db"), QStringLiteral("param"), QStringLiteral("user"),
-                              QStringLiteral("role")});
+    const TCliArgs args = TCliArgs::Parse(
+        raw, {QStringLiteral("db"), QStringLiteral("param"), QStringLiteral("user"), QStringLiteral("role")});
     if (!args.Options.contains(QStringLiteral("db")))
         throw EUsage("sql needs --db DSN");
     if (args.Positional.size() != 1)
@@ -216,7 +215,7 @@ int DbRestore(TCli& cli, const QStringList& raw)
 int DemoCreate(TCli& cli, const QStringList& raw)
 {
     const TCliArgs args = TCliArgs::Parse(raw, {QStringLiteral("clients"), QStringLiteral("seed"),
-                                               QStringLiteral("today"), QStringLiteral("user")});
+                                                QStringLiteral("today"), QStringLiteral("user")});
     if (args.Positional.size() != 1)
         throw EUsage("demo create needs one PATH");
     TDemoPractice::TOptions options;
@@ -248,7 +247,8 @@ int DemoCreate(TCli& cli, const QStringList& raw)
         throw;
     }
     db.Close();
-    cli.Out() << "Created the demo practice " << args.Positional[0] << " with " << options.Clients << " clients\n";
+    cli.Out() << "Created the demo practice " << args.Positional[0] << " with " << options.Clients
+              << " clients\n";
     return 0;
 }
 
@@ -262,7 +262,7 @@ int DbPath(TCli& cli, const QStringList& raw)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void RegisterDbCommands(TCli& cli)
 {

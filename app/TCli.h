@@ -28,7 +28,7 @@ public:
 
     TCli(QTextStream& out, QTextStream& err);
     void Register(const QStringList& words, const QString& usage, THandler handler);
-    int Run(const QStringList& args);  // args without the program name
+    int Run(const QStringList& args); // args without the program name
     QString Usage() const;
 
     QTextStream& Out() { return m_out; }
@@ -47,7 +47,7 @@ void RegisterDbCommands(TCli& cli);
 struct TCliArgs
 {
     QStringList Positional;
-    QMultiMap<QString, QString> Options;  // name without dashes
+    QMultiMap<QString, QString> Options; // name without dashes
     // Fails with EUsage on an option not in `known` or one without its value.
     static TCliArgs Parse(const QStringList& args, const QStringList& known);
     QString Option(const QString& name, const QString& fallback = {}) const

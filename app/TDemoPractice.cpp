@@ -23,8 +23,7 @@ public:
     int Below(int n) { return int(m_engine() % quint64(n)); }
     int Between(int low, int high) { return low + Below(high - low + 1); }
     bool Chance(int percent) { return Below(100) < percent; }
-    template <typename T, size_t N>
-    const T& Pick(const std::array<T, N>& items)
+    template<typename T, size_t N> const T& Pick(const std::array<T, N>& items)
     {
         return items[size_t(Below(int(N)))];
     }
@@ -32,8 +31,12 @@ public:
     {
         const quint64 a = m_engine();
         const quint64 b = m_engine();
-        const QString hex = QStringLiteral("%1%2").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0')).toUpper();
-        return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' + hex.mid(20, 12);
+        const QString hex = QStringLiteral("%1%2")
+                                .arg(a, 16, 16, QLatin1Char('0'))
+                                .arg(b, 16, 16, QLatin1Char('0'))
+                                .toUpper();
+        return hex.mid(0, 8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-' +
+               hex.mid(20, 12);
     }
     QString Digits(int count)
     {
@@ -48,21 +51,22 @@ private:
 };
 
 const std::array<const char*, 40> FamilyNames = {
-    "Smith", "Jones", "Williams", "Brown", "Wilson", "Taylor", "Johnson", "White", "Martin", "Anderson",
-    "Thompson", "Nguyen", "Thomas", "Walker", "Harris", "Lee", "Ryan", "Robinson", "Kelly", "King",
-    "Davis", "Wright", "Evans", "Roberts", "Green", "Hall", "Wood", "Jackson", "Clarke", "Patel",
-    "Khan", "Lewis", "James", "Phillips", "Mitchell", "O'Brien", "Murphy", "Papadopoulos", "Rossi", "Chen"};
-const std::array<const char*, 20> MaleNames = {"John", "Peter", "David", "Michael", "Robert", "James", "William",
-                                               "Graham", "Kevin", "Brian", "Ronald", "Alan", "Keith", "Barry",
-                                               "Geoffrey", "Colin", "Trevor", "Ian", "Raymond", "Stephen"};
-const std::array<const char*, 20> FemaleNames = {"Margaret", "Patricia", "Barbara", "Judith", "Helen", "Susan",
-                                                 "Dorothy", "Joan", "Shirley", "Beverley", "Jennifer", "Carol",
-                                                 "Elaine", "Maureen", "Lorraine", "Gwen", "Valerie", "Irene",
-                                                 "Zoë", "Noelene"};
-const std::array<const char*, 16> Streets = {"Church St", "George St", "High St", "Victoria Rd", "Park Ave",
-                                             "Station St", "King St", "Queen St", "Railway Pde", "Bridge Rd",
-                                             "Albert St", "Elizabeth St", "Hill St", "Lake Rd", "Forest Rd",
-                                             "Smith St"};
+    "Smith",  "Jones",    "Williams", "Brown",   "Wilson", "Taylor",       "Johnson", "White",
+    "Martin", "Anderson", "Thompson", "Nguyen",  "Thomas", "Walker",       "Harris",  "Lee",
+    "Ryan",   "Robinson", "Kelly",    "King",    "Davis",  "Wright",       "Evans",   "Roberts",
+    "Green",  "Hall",     "Wood",     "Jackson", "Clarke", "Patel",        "Khan",    "Lewis",
+    "James",  "Phillips", "Mitchell", "O'Brien", "Murphy", "Papadopoulos", "Rossi",   "Chen"};
+const std::array<const char*, 20> MaleNames = {
+    "John",   "Peter", "David", "Michael", "Robert",   "James", "William", "Graham", "Kevin",   "Brian",
+    "Ronald", "Alan",  "Keith", "Barry",   "Geoffrey", "Colin", "Trevor",  "Ian",    "Raymond", "Stephen"};
+const std::array<const char*, 20> FemaleNames = {"Margaret", "Patricia", "Barbara", "Judith",  "Helen",
+                                                 "Susan",    "Dorothy",  "Joan",    "Shirley", "Beverley",
+                                                 "Jennifer", "Carol",    "Elaine",  "Maureen", "Lorraine",
+                                                 "Gwen",     "Valerie",  "Irene",   "Zoë",     "Noelene"};
+const std::array<const char*, 16> Streets = {"Church St",   "George St",  "High St",   "Victoria Rd",
+                                             "Park Ave",    "Station St", "King St",   "Queen St",
+                                             "Railway Pde", "Bridge Rd",  "Albert St", "Elizabeth St",
+                                             "Hill St",     "Lake Rd",    "Forest Rd", "Smith St"};
 
 struct TLocality
 {
@@ -115,23 +119,24 @@ struct TItem
 {
     const char* Item;
     const char* Description;
-    const char* Amount;  // before tax
+    const char* Amount; // before tax
     bool Fitting, Maintenance, Binaural, Test, Replacement;
 };
 
 // Demo values only: the programme publishes the real schedule each financial year.
-const std::array<TItem, 10> Items = {{{"600", "Assessment (demo value)", "180.00", false, false, false, true, false},
-                                      {"610", "Rehabilitation plus (demo value)", "95.00", false, false, false, false, false},
-                                      {"700", "Fitting, monaural (demo value)", "420.00", true, false, false, false, false},
-                                      {"710", "Fitting, binaural (demo value)", "640.00", true, false, true, false, false},
-                                      {"711", "Maintenance, monaural (demo value)", "95.00", false, true, false, false, false},
-                                      {"722", "Maintenance, binaural (demo value)", "150.00", false, true, true, false, false},
-                                      {"800", "Reassessment (demo value)", "150.00", false, false, false, true, false},
-                                      {"840", "Replacement device (demo value)", "120.00", false, false, false, false, true},
-                                      {"930", "Reprogramming (demo value)", "85.00", false, false, false, false, false},
-                                      {"960", "Spare device (demo value)", "60.00", false, false, false, false, false}}};
+const std::array<TItem, 10> Items = {
+    {{"600", "Assessment (demo value)", "180.00", false, false, false, true, false},
+     {"610", "Rehabilitation plus (demo value)", "95.00", false, false, false, false, false},
+     {"700", "Fitting, monaural (demo value)", "420.00", true, false, false, false, false},
+     {"710", "Fitting, binaural (demo value)", "640.00", true, false, true, false, false},
+     {"711", "Maintenance, monaural (demo value)", "95.00", false, true, false, false, false},
+     {"722", "Maintenance, binaural (demo value)", "150.00", false, true, true, false, false},
+     {"800", "Reassessment (demo value)", "150.00", false, false, false, true, false},
+     {"840", "Replacement device (demo value)", "120.00", false, false, false, false, true},
+     {"930", "Reprogramming (demo value)", "85.00", false, false, false, false, false},
+     {"960", "Spare device (demo value)", "60.00", false, false, false, false, false}}};
 
-}  // namespace
+} // namespace
 
 TDemoPractice::TDemoPractice(TConnection& db, TOptions options) : m_db(db), m_options(options)
 {
@@ -185,35 +190,46 @@ void TDemoPractice::Build()
         }
 
         const qint64 siteKey = ReserveKeys(m_db, tr, "SITES_GEN", 3);
-        TStatement site(tr, "INSERT INTO SITES (SITE_PK, OBJECT_ID, LOCATION, SITE_NUMBER, ADDRESS_LINE_1, CITY, "
-                            "POSTCODE, PHONE, EMAIL, MINOR_CSID, IS_ACTIVE) VALUES (:PK, :OID, :LOCATION, :NUMBER, "
-                            ":ADDRESS, :CITY, :POSTCODE, :PHONE, :EMAIL, :CSID, 'T')");
+        TStatement site(
+            tr, "INSERT INTO SITES (SITE_PK, OBJECT_ID, LOCATION, SITE_NUMBER, ADDRESS_LINE_1, CITY, "
+                "POSTCODE, PHONE, EMAIL, MINOR_CSID, IS_ACTIVE) VALUES (:PK, :OID, :LOCATION, :NUMBER, "
+                ":ADDRESS, :CITY, :POSTCODE, :PHONE, :EMAIL, :CSID, 'T')");
         const char* siteNames[] = {"Parramatta", "Penrith", "Castle Hill"};
         const char* siteCities[] = {"PARRAMATTA", "PENRITH", "CASTLE HILL"};
         const char* sitePostcodes[] = {"2150", "2750", "2154"};
         for (int i = 0; i < 3; ++i) {
-            const TSite s{siteKey + i, QStringLiteral("S%1").arg(40101 + i), QString::fromLatin1(siteNames[i])};
-            site.Bind("PK", s.Pk).Bind("OID", rnd.Guid()).Bind("LOCATION", s.Location).Bind("NUMBER", s.Number);
+            const TSite s{siteKey + i, QStringLiteral("S%1").arg(40101 + i),
+                          QString::fromLatin1(siteNames[i])};
+            site.Bind("PK", s.Pk)
+                .Bind("OID", rnd.Guid())
+                .Bind("LOCATION", s.Location)
+                .Bind("NUMBER", s.Number);
             site.Bind("ADDRESS", QStringLiteral("%1 %2").arg(10 + i * 7).arg(Streets[size_t(i)]));
             site.Bind("CITY", siteCities[i]).Bind("POSTCODE", sitePostcodes[i]);
             site.Bind("PHONE", QStringLiteral("02 9%1").arg(rnd.Digits(7)));
-            site.Bind("EMAIL", QStringLiteral("%1@demo-hearing.example").arg(s.Location.toLower().remove(u' ')));
+            site.Bind("EMAIL",
+                      QStringLiteral("%1@demo-hearing.example").arg(s.Location.toLower().remove(u' ')));
             site.Bind("CSID", minorCsids[i % 2]);
             site.Execute();
             sites << s;
         }
 
         const qint64 practitionerKey = ReserveKeys(m_db, tr, "PRACTITIONERS_GEN", 4);
-        TStatement practitioner(tr, "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, OBJECT_ID, TITLE, FAMILY_NAME, "
-                                    "GIVEN_NAME, QUALIFICATIONS, PRACTITIONER_NUMBER, IS_ACTIVE) VALUES (:PK, :OID, "
-                                    ":TITLE, :FAMILY, :GIVEN, :QUAL, :NUMBER, 'T')");
+        TStatement practitioner(
+            tr, "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, OBJECT_ID, TITLE, FAMILY_NAME, "
+                "GIVEN_NAME, QUALIFICATIONS, PRACTITIONER_NUMBER, IS_ACTIVE) VALUES (:PK, :OID, "
+                ":TITLE, :FAMILY, :GIVEN, :QUAL, :NUMBER, 'T')");
         const char* pTitles[] = {"Ms", "Mr", "Dr", "Mrs"};
         const char* pFamily[] = {"Carter", "Nguyen", "Fitzgerald", "Okafor"};
         const char* pGiven[] = {"Helen", "Mark", "Anna", "Grace"};
-        const char* pQual[] = {"M.Clin.Aud., MAudA", "B.Sc., M.Aud., MAudA", "Ph.D., M.Aud.", "Dip.Audiometry"};
+        const char* pQual[] = {"M.Clin.Aud., MAudA", "B.Sc., M.Aud., MAudA", "Ph.D., M.Aud.",
+                               "Dip.Audiometry"};
         for (int i = 0; i < 4; ++i) {
             const TPractitioner p{practitionerKey + i, QStringLiteral("P%1").arg(71001 + i)};
-            practitioner.Bind("PK", p.Pk).Bind("OID", rnd.Guid()).Bind("TITLE", pTitles[i]).Bind("FAMILY", pFamily[i]);
+            practitioner.Bind("PK", p.Pk)
+                .Bind("OID", rnd.Guid())
+                .Bind("TITLE", pTitles[i])
+                .Bind("FAMILY", pFamily[i]);
             practitioner.Bind("GIVEN", pGiven[i]).Bind("QUAL", pQual[i]).Bind("NUMBER", p.Number);
             practitioner.Execute();
             practitioners << p;
@@ -225,22 +241,25 @@ void TDemoPractice::Build()
         TStatement(tr, "UPDATE OR INSERT INTO RECALLS_CODE (CODE, DESCRIPTION, RECALL_AFTER, PERIOD) "
                        "VALUES ('ANNUAL', 'Annual review', 12, 'M') MATCHING (CODE)")
             .Execute();
-        TStatement person(tr, "UPDATE OR INSERT INTO AUTHORISED_PERSONS (NAME) VALUES (:NAME) MATCHING (NAME)");
+        TStatement person(tr,
+                          "UPDATE OR INSERT INTO AUTHORISED_PERSONS (NAME) VALUES (:NAME) MATCHING (NAME)");
         for (const QString& name : authorised)
             person.Bind("NAME", name).Execute();
 
-        TStatement providerRow(tr, "UPDATE OR INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, OBJECT_ID, COMPANY, "
-                                   "TRADING_NAME, CONTRACTOR, ABN, GST_EXEMPT, GST_REGISTERED, STREET_ADDRESS, "
-                                   "POSTAL_ADDRESS, PHONE, EMAIL, DEFAULT_MINOR_CSID, IS_ACTIVE) VALUES (:PROVIDER, "
-                                   ":OID, 'Demo Hearing Services Pty Ltd', 'Demo Hearing', 'Demo Hearing Services', "
-                                   "'12 345 678 901', 'F', 'T', '10 Church St, PARRAMATTA NSW 2150', "
-                                   "'PO Box 1, PARRAMATTA NSW 2150', '02 9000 0000', 'claims@demo-hearing.example', "
-                                   ":CSID, 'T') MATCHING (PROVIDER_NUMBER)");
+        TStatement providerRow(
+            tr, "UPDATE OR INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, OBJECT_ID, COMPANY, "
+                "TRADING_NAME, CONTRACTOR, ABN, GST_EXEMPT, GST_REGISTERED, STREET_ADDRESS, "
+                "POSTAL_ADDRESS, PHONE, EMAIL, DEFAULT_MINOR_CSID, IS_ACTIVE) VALUES (:PROVIDER, "
+                ":OID, 'Demo Hearing Services Pty Ltd', 'Demo Hearing', 'Demo Hearing Services', "
+                "'12 345 678 901', 'F', 'T', '10 Church St, PARRAMATTA NSW 2150', "
+                "'PO Box 1, PARRAMATTA NSW 2150', '02 9000 0000', 'claims@demo-hearing.example', "
+                ":CSID, 'T') MATCHING (PROVIDER_NUMBER)");
         providerRow.Bind("PROVIDER", provider).Bind("OID", rnd.Guid()).Bind("CSID", minorCsids[0]).Execute();
-        TStatement csid(tr, "UPDATE OR INSERT INTO MINOR_CSIDS (PROVIDER_NUMBER, MINOR_CSID, DESCRIPTION, "
-                            "DEFAULT_SITE, DEFAULT_PRACTITIONER, DEFAULT_AUTHORISED_PERSON, IS_ACTIVE) VALUES "
-                            "(:PROVIDER, :CSID, :DESCRIPTION, :SITE, :PRACTITIONER, :PERSON, 'T') "
-                            "MATCHING (PROVIDER_NUMBER, MINOR_CSID)");
+        TStatement csid(tr,
+                        "UPDATE OR INSERT INTO MINOR_CSIDS (PROVIDER_NUMBER, MINOR_CSID, DESCRIPTION, "
+                        "DEFAULT_SITE, DEFAULT_PRACTITIONER, DEFAULT_AUTHORISED_PERSON, IS_ACTIVE) VALUES "
+                        "(:PROVIDER, :CSID, :DESCRIPTION, :SITE, :PRACTITIONER, :PERSON, 'T') "
+                        "MATCHING (PROVIDER_NUMBER, MINOR_CSID)");
         for (int i = 0; i < minorCsids.size(); ++i) {
             csid.Bind("PROVIDER", provider).Bind("CSID", minorCsids[i]);
             csid.Bind("DESCRIPTION", QStringLiteral("Demo claims office %1").arg(i + 1));
@@ -249,16 +268,19 @@ void TDemoPractice::Build()
         }
 
         // Item, fee and category schedules for this financial year and the one before.
-        TStatement item(tr, "UPDATE OR INSERT INTO ITEMS (SCHEDULE_DATE, ITEM, DESCRIPTION, ITEM_AMOUNT, ITEM_TAX, "
-                            "TAX_RATE, FITTING_ITEM, MAINTENANCE_ITEM, BINAURAL_ITEM, TEST_ITEM, REPLACEMENT_ITEM, "
-                            "IS_ACTIVE) VALUES (:SCHEDULE, :ITEM, :DESCRIPTION, :AMOUNT, :TAX, :RATE, :FITTING, "
-                            ":MAINTENANCE, :BINAURAL, :TEST, :REPLACEMENT, 'T') MATCHING (SCHEDULE_DATE, ITEM)");
-        TStatement tier(tr, "UPDATE OR INSERT INTO TIERS (SCHEDULE_DATE, CODE, TIER, DESCRIPTION, TIER_AMOUNT, "
-                            "TIER_TAX, IS_ACTIVE) VALUES (:SCHEDULE, :CODE, :CODE, :DESCRIPTION, :AMOUNT, :TAX, 'T') "
-                            "MATCHING (SCHEDULE_DATE, CODE)");
-        TStatement fees(tr, "UPDATE OR INSERT INTO OHS_FEES (SCHEDULE_DATE, FEE, FEE_TOPUP, FEE_DVA_TOPUP, "
-                            "DISPENSING_FEE, REPLACEMENT_FEE) VALUES (:SCHEDULE, :FEE, :TOPUP, :DVA, :DISPENSING, "
-                            ":REPLACEMENT) MATCHING (SCHEDULE_DATE)");
+        TStatement item(
+            tr, "UPDATE OR INSERT INTO ITEMS (SCHEDULE_DATE, ITEM, DESCRIPTION, ITEM_AMOUNT, ITEM_TAX, "
+                "TAX_RATE, FITTING_ITEM, MAINTENANCE_ITEM, BINAURAL_ITEM, TEST_ITEM, REPLACEMENT_ITEM, "
+                "IS_ACTIVE) VALUES (:SCHEDULE, :ITEM, :DESCRIPTION, :AMOUNT, :TAX, :RATE, :FITTING, "
+                ":MAINTENANCE, :BINAURAL, :TEST, :REPLACEMENT, 'T') MATCHING (SCHEDULE_DATE, ITEM)");
+        TStatement tier(
+            tr, "UPDATE OR INSERT INTO TIERS (SCHEDULE_DATE, CODE, TIER, DESCRIPTION, TIER_AMOUNT, "
+                "TIER_TAX, IS_ACTIVE) VALUES (:SCHEDULE, :CODE, :CODE, :DESCRIPTION, :AMOUNT, :TAX, 'T') "
+                "MATCHING (SCHEDULE_DATE, CODE)");
+        TStatement fees(
+            tr, "UPDATE OR INSERT INTO OHS_FEES (SCHEDULE_DATE, FEE, FEE_TOPUP, FEE_DVA_TOPUP, "
+                "DISPENSING_FEE, REPLACEMENT_FEE) VALUES (:SCHEDULE, :FEE, :TOPUP, :DVA, :DISPENSING, "
+                ":REPLACEMENT) MATCHING (SCHEDULE_DATE)");
         auto yesNo = [](bool b) { return b ? QStringLiteral("T") : QStringLiteral("F"); };
         for (const QDate& schedule : {lastYear, thisYear}) {
             // The newer schedule is 3% dearer, as schedules usually are.
@@ -275,12 +297,16 @@ void TDemoPractice::Build()
             const char* tierCodes[] = {"C1", "C2", "C3", "ALD"};
             const char* tierAmounts[] = {"850.00", "1250.00", "1650.00", "300.00"};
             for (int i = 0; i < 4; ++i) {
-                const TDecimal amount = (TDecimal::Parse(QString::fromLatin1(tierAmounts[i])) * factor).Rounded(2);
+                const TDecimal amount =
+                    (TDecimal::Parse(QString::fromLatin1(tierAmounts[i])) * factor).Rounded(2);
                 tier.Bind("SCHEDULE", schedule).Bind("CODE", tierCodes[i]);
                 tier.Bind("DESCRIPTION", QStringLiteral("Device category %1 (demo value)").arg(tierCodes[i]));
-                tier.Bind("AMOUNT", Money(amount)).Bind("TAX", Money((amount * gstRate).Rounded(2))).Execute();
+                tier.Bind("AMOUNT", Money(amount))
+                    .Bind("TAX", Money((amount * gstRate).Rounded(2)))
+                    .Execute();
             }
-            fees.Bind("SCHEDULE", schedule).Bind("FEE", Money((TDecimal::Parse("49.95") * factor).Rounded(2)));
+            fees.Bind("SCHEDULE", schedule)
+                .Bind("FEE", Money((TDecimal::Parse("49.95") * factor).Rounded(2)));
             fees.Bind("TOPUP", Money((TDecimal::Parse("39.95") * factor).Rounded(2)));
             fees.Bind("DVA", Money((TDecimal::Parse("29.95") * factor).Rounded(2)));
             fees.Bind("DISPENSING", Money((TDecimal::Parse("35.00") * factor).Rounded(2)));
@@ -289,21 +315,24 @@ void TDemoPractice::Build()
 
         // Suppliers and their devices.
         const qint64 supplierKey = ReserveKeys(m_db, tr, "SUPPLIERS_GEN", 3);
-        TStatement supplier(tr, "INSERT INTO SUPPLIERS (SUPPLIER_PK, OBJECT_ID, SUPPLIER, CITY, POSTCODE, PHONE, "
-                                "IS_ACTIVE) VALUES (:PK, :OID, :NAME, :CITY, :POSTCODE, :PHONE, 'T')");
+        TStatement supplier(tr,
+                            "INSERT INTO SUPPLIERS (SUPPLIER_PK, OBJECT_ID, SUPPLIER, CITY, POSTCODE, PHONE, "
+                            "IS_ACTIVE) VALUES (:PK, :OID, :NAME, :CITY, :POSTCODE, :PHONE, 'T')");
         const char* supplierNames[] = {"Acme Hearing Devices (demo)", "Southern Cross Audio (demo)",
                                        "Harbour Hearing Supply (demo)"};
         for (int i = 0; i < 3; ++i) {
             supplier.Bind("PK", supplierKey + i).Bind("OID", rnd.Guid()).Bind("NAME", supplierNames[i]);
-            supplier.Bind("CITY", Localities[size_t(i + 10)].Name).Bind("POSTCODE", Localities[size_t(i + 10)].Postcode);
+            supplier.Bind("CITY", Localities[size_t(i + 10)].Name)
+                .Bind("POSTCODE", Localities[size_t(i + 10)].Postcode);
             supplier.Bind("PHONE", QStringLiteral("1300 %1").arg(rnd.Digits(6))).Execute();
         }
         const qint64 deviceKey = ReserveKeys(m_db, tr, "DEVICES_GEN", 12);
-        TStatement device(tr, "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, STYLE, "
-                              "TECHNOLOGY, MICROPHONES, BATTERY_SIZE, TIER, TOP_UP, OHS_PAYS, TAX, OUR_COST, "
-                              "PRICE_MONAURAL, PRICE_BINAURAL, IS_ACTIVE) VALUES (:PK, :OID, :MODEL, :CODE, "
-                              ":SUPPLIER, :STYLE, :TECH, :MICS, :BATTERY, :TIER, :TOPUP, :OHS, :TAX, :COST, "
-                              ":MONO, :BIN, 'T')");
+        TStatement device(
+            tr, "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, STYLE, "
+                "TECHNOLOGY, MICROPHONES, BATTERY_SIZE, TIER, TOP_UP, OHS_PAYS, TAX, OUR_COST, "
+                "PRICE_MONAURAL, PRICE_BINAURAL, IS_ACTIVE) VALUES (:PK, :OID, :MODEL, :CODE, "
+                ":SUPPLIER, :STYLE, :TECH, :MICS, :BATTERY, :TIER, :TOPUP, :OHS, :TAX, :COST, "
+                ":MONO, :BIN, 'T')");
         const char* styles[] = {"BTE", "RIC", "ITE", "ITC"};
         const char* batteries[] = {"13", "312", "10", "675"};
         const char* tiers[] = {"C1", "C1", "C2", "C3"};
@@ -315,7 +344,10 @@ void TDemoPractice::Build()
             device.Bind("PK", d.Pk).Bind("OID", rnd.Guid());
             device.Bind("MODEL", QStringLiteral("Demo %1 %2").arg(styles[i % 4]).arg(100 + i * 10));
             device.Bind("CODE", d.Code).Bind("SUPPLIER", d.Supplier).Bind("STYLE", styles[i % 4]);
-            device.Bind("TECH", "DIG").Bind("MICS", 1 + i % 2).Bind("BATTERY", d.Battery).Bind("TIER", d.Tier);
+            device.Bind("TECH", "DIG")
+                .Bind("MICS", 1 + i % 2)
+                .Bind("BATTERY", d.Battery)
+                .Bind("TIER", d.Tier);
             device.Bind("TOPUP", i % 4 == 0 ? "F" : "T").Bind("OHS", Money(ohsPays));
             device.Bind("TAX", Money((ohsPays * gstRate).Rounded(2))).Bind("COST", Money("320.00"));
             device.Bind("MONO", Money("1450.00")).Bind("BIN", Money("2700.00")).Execute();
@@ -333,19 +365,22 @@ void TDemoPractice::Build()
             resources << resourceKey + i;
         }
         const qint64 doctorKey = ReserveKeys(m_db, tr, "ADDRESS_BOOK_GEN", 8);
-        TStatement doctor(tr, "INSERT INTO ADDRESS_BOOK (ADDRESS_PK, OBJECT_ID, TITLE, FAMILY_NAME, GIVEN_NAME, "
-                              "ADDRESS_LINE_1, CITY, POSTCODE, PHONE, EMAIL_ADDRESS, PROVIDER_NUMBER, USE_EMAIL, "
-                              "IS_ACTIVE) VALUES (:PK, :OID, 'Dr', :FAMILY, :GIVEN, :ADDRESS, :CITY, :POSTCODE, "
-                              ":PHONE, :EMAIL, :PROVIDER, :USE_EMAIL, 'T')");
+        TStatement doctor(tr,
+                          "INSERT INTO ADDRESS_BOOK (ADDRESS_PK, OBJECT_ID, TITLE, FAMILY_NAME, GIVEN_NAME, "
+                          "ADDRESS_LINE_1, CITY, POSTCODE, PHONE, EMAIL_ADDRESS, PROVIDER_NUMBER, USE_EMAIL, "
+                          "IS_ACTIVE) VALUES (:PK, :OID, 'Dr', :FAMILY, :GIVEN, :ADDRESS, :CITY, :POSTCODE, "
+                          ":PHONE, :EMAIL, :PROVIDER, :USE_EMAIL, 'T')");
         for (int i = 0; i < 8; ++i) {
             const TLocality& l = Localities[size_t(i)];
             const QString family = QString::fromUtf8(FamilyNames[size_t(39 - i)]);
             doctor.Bind("PK", doctorKey + i).Bind("OID", rnd.Guid()).Bind("FAMILY", family);
             doctor.Bind("GIVEN", QString::fromUtf8(i % 2 ? FemaleNames[size_t(i)] : MaleNames[size_t(i)]));
-            doctor.Bind("ADDRESS", QStringLiteral("%1 %2").arg(rnd.Between(1, 200)).arg(Streets[size_t(i + 4)]));
+            doctor.Bind("ADDRESS",
+                        QStringLiteral("%1 %2").arg(rnd.Between(1, 200)).arg(Streets[size_t(i + 4)]));
             doctor.Bind("CITY", l.Name).Bind("POSTCODE", l.Postcode);
             doctor.Bind("PHONE", QStringLiteral("02 9%1").arg(rnd.Digits(7)));
-            doctor.Bind("EMAIL", QStringLiteral("dr.%1@medical-centre.example").arg(family.toLower().remove(u'\'')));
+            doctor.Bind("EMAIL",
+                        QStringLiteral("dr.%1@medical-centre.example").arg(family.toLower().remove(u'\'')));
             doctor.Bind("PROVIDER", rnd.Digits(6) + QStringLiteral("AB"));
             doctor.Bind("USE_EMAIL", i % 3 == 0 ? "T" : "F").Execute();
             doctors << doctorKey + i;
@@ -356,7 +391,7 @@ void TDemoPractice::Build()
     // ---- clients and everything that hangs off them, committed in slices
     const int total = m_options.Clients;
     const int slice = 2000;
-    QVector<qint64> batchKeys;  // processing, paid and rejected claims ride in these batches
+    QVector<qint64> batchKeys; // processing, paid and rejected claims ride in these batches
     {
         TTransaction tr(m_db);
         const qint64 logKey = ReserveKeys(m_db, tr, "ECLAIMS_LOG_GEN", 12);
@@ -365,7 +400,7 @@ void TDemoPractice::Build()
                            ":PREPARED, :DOWNLOADED, 0, 0, :DUE)");
         for (int i = 0; i < 12; ++i) {
             const QDateTime prepared(today.addDays(-7 * (12 - i)), QTime(17, 30));
-            const bool answered = i < 10;  // the newest batch of each Minor CSID is still with the payer
+            const bool answered = i < 10; // the newest batch of each Minor CSID is still with the payer
             log.Bind("PK", logKey + i).Bind("OID", rnd.Guid()).Bind("NUMBER", 1 + i / 2);
             log.Bind("CSID", minorCsids[i % 2]).Bind("PREPARED", prepared);
             log.Bind("DOWNLOADED", answered ? QVariant(prepared.addDays(3)) : QVariant());
@@ -379,46 +414,54 @@ void TDemoPractice::Build()
         const int count = std::min(slice, total - first);
         TTransaction tr(m_db);
         const qint64 clientKey = ReserveKeys(m_db, tr, "CLIENTS_GEN", count);
-        TStatement client(tr, "INSERT INTO CLIENTS (CLIENT_PK, OBJECT_ID, LOOKUP_ID, SITE_PK, PRACTITIONER_PK, "
-                              "ADDRESS_PK, TITLE, FAMILY_NAME, GIVEN_NAME, SEX, DOB, ADDRESS_LINE_1, CITY, POSTCODE, "
-                              "PHONE_1, PHONE_2, EMAIL_ADDRESS, ACTIVE_CLIENT, ON_MAILING_LIST, OHS_NUMBER, "
-                              "OHS_VOUCHER_TYPE, MEDICARE_NUMBER, ELIGIBLE, HSC, TOP_UP, BINAURAL, L_3FAHL, R_3FAHL, "
-                              "MAINTENANCE_DATE, MAINTENANCE_EXPIRES) VALUES (:PK, :OID, :LOOKUP, :SITE, :PRACT, "
-                              ":DOCTOR, :TITLE, :FAMILY, :GIVEN, :SEX, :DOB, :ADDRESS, :CITY, :POSTCODE, :PHONE1, "
-                              ":PHONE2, :EMAIL, :ACTIVE, :MAILING, :OHS, :VTYPE, :MEDICARE, :ELIGIBLE, :HSC, :TOPUP, "
-                              ":BINAURAL, :L3, :R3, :MDATE, :MEXPIRES)");
-        TStatement report(tr, "INSERT INTO REPORTS (REPORT_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, PRACTITIONER_PK, "
-                              "ADDRESS_PK, TEST_DATE, REPORT_DATE) VALUES (:PK, :OID, :CLIENT, :CID, :PRACT, "
-                              ":DOCTOR, :TEST, :TEST)");
-        TStatement pta(tr, "INSERT INTO REPORTS_PTA (REPORT_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, REPORT_ID, "
-                           "L_AIR_250, L_AIR_500, L_AIR_1000, L_AIR_2000, L_AIR_3000, L_AIR_4000, L_AIR_8000, "
-                           "R_AIR_250, R_AIR_500, R_AIR_1000, R_AIR_2000, R_AIR_3000, R_AIR_4000, R_AIR_8000, "
-                           "L_BONE_500, L_BONE_1000, L_BONE_2000, L_BONE_4000, R_BONE_500, R_BONE_1000, R_BONE_2000, "
-                           "R_BONE_4000, PERCENT_LOSS) VALUES (:PK, :OID, :CLIENT, :CID, :RID, :L250, :L500, :L1K, "
-                           ":L2K, :L3K, :L4K, :L8K, :R250, :R500, :R1K, :R2K, :R3K, :R4K, :R8K, :LB500, :LB1K, "
-                           ":LB2K, :LB4K, :RB500, :RB1K, :RB2K, :RB4K, :LOSS)");
-        TStatement fitting(tr, "INSERT INTO FITTINGS (FITTING_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, DEVICE_PK, "
-                               "SUPPLIER_PK, PRACTITIONER_PK, EAR, SERIAL_NUMBER, DATE_FITTED, WARRANTY_EXPIRES, "
-                               "CURRENT_DEVICE, BATTERY_SIZE) VALUES (:PK, :OID, :CLIENT, :CID, :DEVICE, :SUPPLIER, "
-                               ":PRACT, :EAR, :SERIAL, :FITTED, :WARRANTY, 'T', :BATTERY)");
-        TStatement claim(tr, "INSERT INTO CLAIMS (CLAIM_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, ITEM, SERVICE_DATE, "
-                             "SITE_NUMBER, PRACTITIONER_NUMBER, AUTHORISED_PERSON, AUTHORISED_PERSON_SIGNED, "
-                             "CLIENT_SIGNED, OHS_NUMBER, ITEM_AMOUNT, ITEM_TAX, L_DEVICE_CODE, L_FITTING_DATE, "
-                             "L_SERIAL_NUMBER, R_DEVICE_CODE, R_FITTING_DATE, R_SERIAL_NUMBER, L_3FAHL, R_3FAHL, "
-                             "E_CLAIM, PENDING, PROCESSING, PAID, PAYMENT_DUE, ERROR_CODE, ELOG_PK) VALUES (:PK, "
-                             ":OID, :CLIENT, :CID, :ITEM, :SERVICE, :SITE, :PRACT, :PERSON, :SERVICE, :SERVICE, "
-                             ":OHS, :AMOUNT, :TAX, :LCODE, :LFITTED, :LSERIAL, :RCODE, :RFITTED, :RSERIAL, :L3, :R3, "
-                             ":ECLAIM, :PENDING, :PROCESSING, :PAID, :DUE, :ERROR, :ELOG)");
+        TStatement client(
+            tr, "INSERT INTO CLIENTS (CLIENT_PK, OBJECT_ID, LOOKUP_ID, SITE_PK, PRACTITIONER_PK, "
+                "ADDRESS_PK, TITLE, FAMILY_NAME, GIVEN_NAME, SEX, DOB, ADDRESS_LINE_1, CITY, POSTCODE, "
+                "PHONE_1, PHONE_2, EMAIL_ADDRESS, ACTIVE_CLIENT, ON_MAILING_LIST, OHS_NUMBER, "
+                "OHS_VOUCHER_TYPE, MEDICARE_NUMBER, ELIGIBLE, HSC, TOP_UP, BINAURAL, L_3FAHL, R_3FAHL, "
+                "MAINTENANCE_DATE, MAINTENANCE_EXPIRES) VALUES (:PK, :OID, :LOOKUP, :SITE, :PRACT, "
+                ":DOCTOR, :TITLE, :FAMILY, :GIVEN, :SEX, :DOB, :ADDRESS, :CITY, :POSTCODE, :PHONE1, "
+                ":PHONE2, :EMAIL, :ACTIVE, :MAILING, :OHS, :VTYPE, :MEDICARE, :ELIGIBLE, :HSC, :TOPUP, "
+                ":BINAURAL, :L3, :R3, :MDATE, :MEXPIRES)");
+        TStatement report(tr,
+                          "INSERT INTO REPORTS (REPORT_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, PRACTITIONER_PK, "
+                          "ADDRESS_PK, TEST_DATE, REPORT_DATE) VALUES (:PK, :OID, :CLIENT, :CID, :PRACT, "
+                          ":DOCTOR, :TEST, :TEST)");
+        TStatement pta(
+            tr, "INSERT INTO REPORTS_PTA (REPORT_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, REPORT_ID, "
+                "L_AIR_250, L_AIR_500, L_AIR_1000, L_AIR_2000, L_AIR_3000, L_AIR_4000, L_AIR_8000, "
+                "R_AIR_250, R_AIR_500, R_AIR_1000, R_AIR_2000, R_AIR_3000, R_AIR_4000, R_AIR_8000, "
+                "L_BONE_500, L_BONE_1000, L_BONE_2000, L_BONE_4000, R_BONE_500, R_BONE_1000, R_BONE_2000, "
+                "R_BONE_4000, PERCENT_LOSS) VALUES (:PK, :OID, :CLIENT, :CID, :RID, :L250, :L500, :L1K, "
+                ":L2K, :L3K, :L4K, :L8K, :R250, :R500, :R1K, :R2K, :R3K, :R4K, :R8K, :LB500, :LB1K, "
+                ":LB2K, :LB4K, :RB500, :RB1K, :RB2K, :RB4K, :LOSS)");
+        TStatement fitting(
+            tr, "INSERT INTO FITTINGS (FITTING_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, DEVICE_PK, "
+                "SUPPLIER_PK, PRACTITIONER_PK, EAR, SERIAL_NUMBER, DATE_FITTED, WARRANTY_EXPIRES, "
+                "CURRENT_DEVICE, BATTERY_SIZE) VALUES (:PK, :OID, :CLIENT, :CID, :DEVICE, :SUPPLIER, "
+                ":PRACT, :EAR, :SERIAL, :FITTED, :WARRANTY, 'T', :BATTERY)");
+        TStatement claim(
+            tr, "INSERT INTO CLAIMS (CLAIM_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, ITEM, SERVICE_DATE, "
+                "SITE_NUMBER, PRACTITIONER_NUMBER, AUTHORISED_PERSON, AUTHORISED_PERSON_SIGNED, "
+                "CLIENT_SIGNED, OHS_NUMBER, ITEM_AMOUNT, ITEM_TAX, L_DEVICE_CODE, L_FITTING_DATE, "
+                "L_SERIAL_NUMBER, R_DEVICE_CODE, R_FITTING_DATE, R_SERIAL_NUMBER, L_3FAHL, R_3FAHL, "
+                "E_CLAIM, PENDING, PROCESSING, PAID, PAYMENT_DUE, ERROR_CODE, ELOG_PK) VALUES (:PK, "
+                ":OID, :CLIENT, :CID, :ITEM, :SERVICE, :SITE, :PRACT, :PERSON, :SERVICE, :SERVICE, "
+                ":OHS, :AMOUNT, :TAX, :LCODE, :LFITTED, :LSERIAL, :RCODE, :RFITTED, :RSERIAL, :L3, :R3, "
+                ":ECLAIM, :PENDING, :PROCESSING, :PAID, :DUE, :ERROR, :ELOG)");
         TStatement event(tr, "INSERT INTO CALENDAR (EVENT_PK, OBJECT_ID, CAPTION, EVENT_START, EVENT_FINISH, "
                              "EVENT_TYPE, EVENT_LABEL, RESOURCE_PK, CLIENT_PK, CLIENT_ID, PRACTITIONER_PK, "
-                             "EVENT_STATUS, WHY_CANCELLED, USE_EXTERNAL_ID, ARRIVED) VALUES (:PK, :OID, :CAPTION, :START, :FINISH, "
+                             "EVENT_STATUS, WHY_CANCELLED, USE_EXTERNAL_ID, ARRIVED) VALUES (:PK, :OID, "
+                             ":CAPTION, :START, :FINISH, "
                              "0, :LABEL, :RESOURCE, :CLIENT, :CID, :PRACT, :STATUS, :WHY, 'F', :ARRIVED)");
-        TStatement note(tr, "INSERT INTO NOTES (NOTE_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, NOTE_DATE, NOTE, "
-                            "NOTE_TYPE, PRACTITIONER_PK, CONFIDENTIAL) VALUES (:PK, :OID, :CLIENT, :CID, :STAMP, "
-                            ":NOTE, :TYPE, :PRACT, 'F')");
-        TStatement recall(tr, "INSERT INTO RECALLS (RECALL_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, RECALL_CODE, "
-                              "INITIATED, RECALL_AFTER, PERIOD, RECALL_DUE, CONTACTED) VALUES (:PK, :OID, :CLIENT, "
-                              ":CID, :CODE, :INITIATED, :AFTER, 'M', :DUE, 'F')");
+        TStatement note(tr,
+                        "INSERT INTO NOTES (NOTE_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, NOTE_DATE, NOTE, "
+                        "NOTE_TYPE, PRACTITIONER_PK, CONFIDENTIAL) VALUES (:PK, :OID, :CLIENT, :CID, :STAMP, "
+                        ":NOTE, :TYPE, :PRACT, 'F')");
+        TStatement recall(
+            tr, "INSERT INTO RECALLS (RECALL_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, RECALL_CODE, "
+                "INITIATED, RECALL_AFTER, PERIOD, RECALL_DUE, CONTACTED) VALUES (:PK, :OID, :CLIENT, "
+                ":CID, :CODE, :INITIATED, :AFTER, 'M', :DUE, 'F')");
 
         // Upper bounds of what a slice can need; unused keys are simply skipped numbers.
         qint64 reportKey = ReserveKeys(m_db, tr, "REPORTS_GEN", count);
@@ -466,34 +509,52 @@ void TDemoPractice::Build()
             const bool binaural = rnd.Chance(70);
             const bool maintenance = rnd.Chance(60);
 
-            client.Bind("PK", pk).Bind("OID", cid).Bind("LOOKUP", QStringLiteral("D%1").arg(index + 1, 6, 10, QLatin1Char('0')));
+            client.Bind("PK", pk)
+                .Bind("OID", cid)
+                .Bind("LOOKUP", QStringLiteral("D%1").arg(index + 1, 6, 10, QLatin1Char('0')));
             client.Bind("SITE", sites[site].Pk).Bind("PRACT", pract.Pk).Bind("DOCTOR", doctorPk);
-            client.Bind("TITLE", female ? (rnd.Chance(50) ? "Mrs" : "Ms") : "Mr").Bind("FAMILY", family).Bind("GIVEN", given);
+            client.Bind("TITLE", female ? (rnd.Chance(50) ? "Mrs" : "Ms") : "Mr")
+                .Bind("FAMILY", family)
+                .Bind("GIVEN", given);
             client.Bind("SEX", female ? "F" : "M").Bind("DOB", dob);
-            client.Bind("ADDRESS", QStringLiteral("%1 %2").arg(rnd.Between(1, 250)).arg(Streets[size_t(rnd.Below(16))]));
+            client.Bind("ADDRESS",
+                        QStringLiteral("%1 %2").arg(rnd.Between(1, 250)).arg(Streets[size_t(rnd.Below(16))]));
             client.Bind("CITY", l.Name).Bind("POSTCODE", l.Postcode);
             client.Bind("PHONE1", QStringLiteral("02 9%1").arg(rnd.Digits(7)));
-            client.Bind("PHONE2", rnd.Chance(60) ? QVariant(QStringLiteral("04%1").arg(rnd.Digits(8))) : QVariant());
-            client.Bind("EMAIL", rnd.Chance(35) ? QVariant(QStringLiteral("%1.%2%3@mail.example")
-                                                              .arg(given.toLower(), family.toLower().remove(u'\''))
-                                                              .arg(index))
-                                                : QVariant());
+            client.Bind("PHONE2",
+                        rnd.Chance(60) ? QVariant(QStringLiteral("04%1").arg(rnd.Digits(8))) : QVariant());
+            client.Bind("EMAIL", rnd.Chance(35)
+                                     ? QVariant(QStringLiteral("%1.%2%3@mail.example")
+                                                    .arg(given.toLower(), family.toLower().remove(u'\''))
+                                                    .arg(index))
+                                     : QVariant());
             client.Bind("ACTIVE", rnd.Chance(92) ? "T" : "F").Bind("MAILING", rnd.Chance(40) ? "T" : "F");
             client.Bind("OHS", voucher).Bind("VTYPE", rnd.Chance(80) ? "N" : "R");
-            client.Bind("MEDICARE", rnd.Digits(10)).Bind("ELIGIBLE", "T").Bind("HSC", maintenance ? "T" : "F");
+            client.Bind("MEDICARE", rnd.Digits(10))
+                .Bind("ELIGIBLE", "T")
+                .Bind("HSC", maintenance ? "T" : "F");
             client.Bind("TOPUP", rnd.Chance(30) ? "T" : "F").Bind("BINAURAL", binaural ? "T" : "F");
             client.Bind("L3", l3).Bind("R3", r3);
             const QDate maintenanceFrom = today.addDays(-rnd.Between(0, 364));
             client.Bind("MDATE", maintenance ? QVariant(maintenanceFrom) : QVariant());
-            client.Bind("MEXPIRES", maintenance ? QVariant(maintenanceFrom.addYears(1).addDays(-1)) : QVariant());
+            client.Bind("MEXPIRES",
+                        maintenance ? QVariant(maintenanceFrom.addYears(1).addDays(-1)) : QVariant());
             client.Execute();
 
             // The hearing test.
             const QDate testDate = voucherIssued.addDays(rnd.Between(7, 28));
             const QString rid = rnd.Guid();
-            report.Bind("PK", reportKey).Bind("OID", rid).Bind("CLIENT", pk).Bind("CID", cid).Bind("PRACT", pract.Pk);
+            report.Bind("PK", reportKey)
+                .Bind("OID", rid)
+                .Bind("CLIENT", pk)
+                .Bind("CID", cid)
+                .Bind("PRACT", pract.Pk);
             report.Bind("DOCTOR", doctorPk).Bind("TEST", testDate).Execute();
-            pta.Bind("PK", reportKey).Bind("OID", rnd.Guid()).Bind("CLIENT", pk).Bind("CID", cid).Bind("RID", rid);
+            pta.Bind("PK", reportKey)
+                .Bind("OID", rnd.Guid())
+                .Bind("CLIENT", pk)
+                .Bind("CID", cid)
+                .Bind("RID", rid);
             const char* lNames[] = {"L250", "L500", "L1K", "L2K", "L3K", "L4K", "L8K"};
             const char* rNames[] = {"R250", "R500", "R1K", "R2K", "R3K", "R4K", "R8K"};
             for (int f = 0; f < 7; ++f) {
@@ -504,7 +565,8 @@ void TDemoPractice::Build()
             pta.Bind("LB2K", std::max(left[3] - 5, -10)).Bind("LB4K", std::max(left[5] - 10, -10));
             pta.Bind("RB500", std::max(right[1] - 5, -10)).Bind("RB1K", std::max(right[2] - 5, -10));
             pta.Bind("RB2K", std::max(right[3] - 5, -10)).Bind("RB4K", std::max(right[5] - 10, -10));
-            pta.Bind("LOSS", QVariant::fromValue(TDecimal(std::clamp((l3 + r3) * 5 / 2, 0, 1000), 1))).Execute();
+            pta.Bind("LOSS", QVariant::fromValue(TDecimal(std::clamp((l3 + r3) * 5 / 2, 0, 1000), 1)))
+                .Execute();
             ++reportKey;
 
             // Devices fitted some weeks after the test.
@@ -512,13 +574,17 @@ void TDemoPractice::Build()
             const TDevice& dev = devices[rnd.Below(devices.size())];
             QString serials[2];
             const char* ears[] = {"L", "R"};
-            const QString monauralEar = binaural ? QString() : QString::fromLatin1(rnd.Chance(50) ? "L" : "R");
+            const QString monauralEar =
+                binaural ? QString() : QString::fromLatin1(rnd.Chance(50) ? "L" : "R");
             for (int e = 0; e < (binaural ? 2 : 1); ++e) {
                 serials[e] = QStringLiteral("%1%2").arg(dev.Code.right(3)).arg(rnd.Digits(7));
                 fitting.Bind("PK", fittingKey++).Bind("OID", rnd.Guid()).Bind("CLIENT", pk).Bind("CID", cid);
                 fitting.Bind("DEVICE", dev.Pk).Bind("SUPPLIER", dev.Supplier).Bind("PRACT", pract.Pk);
-                fitting.Bind("EAR", binaural ? QString::fromLatin1(ears[e]) : monauralEar).Bind("SERIAL", serials[e]);
-                fitting.Bind("FITTED", fitted).Bind("WARRANTY", fitted.addMonths(12)).Bind("BATTERY", dev.Battery);
+                fitting.Bind("EAR", binaural ? QString::fromLatin1(ears[e]) : monauralEar)
+                    .Bind("SERIAL", serials[e]);
+                fitting.Bind("FITTED", fitted)
+                    .Bind("WARRANTY", fitted.addMonths(12))
+                    .Bind("BATTERY", dev.Battery);
                 fitting.Execute();
             }
 
@@ -535,14 +601,15 @@ void TDemoPractice::Build()
                 plans.append({binaural ? "722" : "711", maintenanceFrom, false});
             for (int c = 0; c < plans.size(); ++c) {
                 const TClaimPlan& plan = plans[c];
-                const int state = (index + c) % 5;  // 0 new, 1 pending, 2 processing, 3 paid, 4 rejected
+                const int state = (index + c) % 5; // 0 new, 1 pending, 2 processing, 3 paid, 4 rejected
                 const QDate schedule = ScheduleDate(plan.Service);
                 const TItem* it = nullptr;
                 for (const TItem& candidate : Items)
                     if (qstrcmp(candidate.Item, plan.Item) == 0)
                         it = &candidate;
                 const TDecimal factor = schedule >= thisYear ? TDecimal::Parse("1.03") : TDecimal::Parse("1");
-                const TDecimal amount = (TDecimal::Parse(QString::fromLatin1(it->Amount)) * factor).Rounded(2);
+                const TDecimal amount =
+                    (TDecimal::Parse(QString::fromLatin1(it->Amount)) * factor).Rounded(2);
                 // A claim rides in a batch of its site's Minor CSID; those in processing in the newest
                 // one, which has no answer yet.
                 const int csid = site % 2;
@@ -563,7 +630,8 @@ void TDemoPractice::Build()
                 claim.Bind("ECLAIM", state == 0 ? "F" : "T").Bind("PENDING", state == 1 ? "T" : "F");
                 claim.Bind("PROCESSING", state == 2 ? "T" : "F").Bind("PAID", state == 3 ? "T" : "F");
                 claim.Bind("DUE", state == 3 ? QVariant(plan.Service.addDays(21)) : QVariant());
-                claim.Bind("ERROR", state == 4 ? QVariant(QStringLiteral("E%1").arg(101 + rnd.Below(5))) : QVariant());
+                claim.Bind("ERROR",
+                           state == 4 ? QVariant(QStringLiteral("E%1").arg(101 + rnd.Below(5))) : QVariant());
                 claim.Bind("ELOG", state >= 2 ? QVariant(batch) : QVariant());
                 claim.Execute();
             }
@@ -582,7 +650,9 @@ void TDemoPractice::Build()
                 event.Bind("PK", eventKey++).Bind("OID", rnd.Guid());
                 event.Bind("CAPTION", QStringLiteral("%1, %2").arg(family, given)).Bind("START", start);
                 event.Bind("FINISH", start.addSecs(60 * minutes)).Bind("LABEL", a == 0 ? 9498256 : 8894686);
-                event.Bind("RESOURCE", resources[rnd.Below(resources.size())]).Bind("CLIENT", pk).Bind("CID", cid);
+                event.Bind("RESOURCE", resources[rnd.Below(resources.size())])
+                    .Bind("CLIENT", pk)
+                    .Bind("CID", cid);
                 event.Bind("PRACT", pract.Pk).Bind("STATUS", status);
                 event.Bind("WHY", status == 4 ? QVariant(1 + rnd.Below(9)) : QVariant());
                 event.Bind("ARRIVED", a == 0 && status == 2 ? QVariant(start.addSecs(-300)) : QVariant());
@@ -594,8 +664,10 @@ void TDemoPractice::Build()
             for (int k = 0; k < notes; ++k) {
                 note.Bind("PK", noteKey++).Bind("OID", rnd.Guid()).Bind("CLIENT", pk).Bind("CID", cid);
                 note.Bind("STAMP", QDateTime(testDate.addDays(k * 30), QTime(10, 0)));
-                note.Bind("NOTE", k == 0 ? QStringLiteral("Client reports difficulty hearing in groups and on the phone.")
-                                         : QStringLiteral("Fine-tuned: reduced high-frequency gain, client happier."));
+                note.Bind(
+                    "NOTE",
+                    k == 0 ? QStringLiteral("Client reports difficulty hearing in groups and on the phone.")
+                           : QStringLiteral("Fine-tuned: reduced high-frequency gain, client happier."));
                 note.Bind("TYPE", k == 0 ? "GENERAL" : "CLINICAL").Bind("PRACT", pract.Pk).Execute();
             }
             if (rnd.Chance(40)) {
@@ -612,11 +684,15 @@ void TDemoPractice::Build()
 
     // Batch results, as the reconciliation would have left them.
     TTransaction tr(m_db);
-    TStatement totals(tr, "UPDATE ECLAIMS_LOG L SET "
-                          "ACCEPTED = (SELECT COUNT(*) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND C.PAID = 'T'), "
-                          "REJECTED = (SELECT COUNT(*) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND C.ERROR_CODE IS NOT NULL), "
-                          "AMOUNT_PAID = COALESCE((SELECT SUM(C.ITEM_AMOUNT) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND C.PAID = 'T'), 0), "
-                          "TAX_PAID = COALESCE((SELECT SUM(C.ITEM_TAX) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND C.PAID = 'T'), 0)");
+    TStatement totals(
+        tr, "UPDATE ECLAIMS_LOG L SET "
+            "ACCEPTED = (SELECT COUNT(*) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND C.PAID = 'T'), "
+            "REJECTED = (SELECT COUNT(*) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND C.ERROR_CODE IS NOT "
+            "NULL), "
+            "AMOUNT_PAID = COALESCE((SELECT SUM(C.ITEM_AMOUNT) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND "
+            "C.PAID = 'T'), 0), "
+            "TAX_PAID = COALESCE((SELECT SUM(C.ITEM_TAX) FROM CLAIMS C WHERE C.ELOG_PK = L.ELOG_PK AND "
+            "C.PAID = 'T'), 0)");
     totals.Execute();
     TStatement defaults(tr, "UPDATE PROGRAM_DEFAULTS SET MINOR_CSID = :CSID");
     defaults.Bind("CSID", minorCsids[0]).Execute();

@@ -56,7 +56,8 @@ struct TBare
         tpb->insertTag(&Status, isc_tpb_rec_version);
         tpb->insertTag(&Status, isc_tpb_write);
         tpb->insertTag(&Status, isc_tpb_wait);
-        ITransaction* tr = Att->startTransaction(&Status, tpb->getBufferLength(&Status), tpb->getBuffer(&Status));
+        ITransaction* tr =
+            Att->startTransaction(&Status, tpb->getBufferLength(&Status), tpb->getBuffer(&Status));
         tpb->dispose();
         return tr;
     }
@@ -104,7 +105,8 @@ void LayerInsert(TConnection& db, const char* table)
 qint64 LayerRead(TConnection& db, const char* table, int limit)
 {
     TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-    TStatement select(tr, QString("SELECT ID, NAME, FEE, SEEN FROM %1 ORDER BY ID").arg(QLatin1String(table)));
+    TStatement select(tr,
+                      QString("SELECT ID, NAME, FEE, SEEN FROM %1 ORDER BY ID").arg(QLatin1String(table)));
     select.Execute();
     qint64 sum = 0;
     int rows = 0;
@@ -124,8 +126,10 @@ qint64 LayerRead(TConnection& db, const char* table, int limit)
 void BareInsert(TBare& bare, const char* table)
 {
     ITransaction* tr = bare.Start();
-    const QByteArray sql = QString("INSERT INTO %1 (ID, NAME, FEE, SEEN) VALUES (?, ?, ?, ?)").arg(table).toUtf8();
-    IStatement* stmt = bare.Att->prepare(&bare.Status, tr, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    const QByteArray sql =
+        QString("INSERT INTO %1 (ID, NAME, FEE, SEEN) VALUES (?, ?, ?, ?)").arg(table).toUtf8();
+    IStatement* stmt =
+        bare.Att->prepare(&bare.Status, tr, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* meta = stmt->getInputMetadata(&bare.Status);
     std::vector<char> buffer(meta->getMessageLength(&bare.Status));
     unsigned off[4], nul[4];
@@ -156,7 +160,8 @@ qint64 BareRead(TBare& bare, const char* table, int limit)
 {
     ITransaction* tr = bare.Start();
     const QByteArray sql = QString("SELECT ID, NAME, FEE, SEEN FROM %1 ORDER BY ID").arg(table).toUtf8();
-    IStatement* stmt = bare.Att->prepare(&bare.Status, tr, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    IStatement* stmt =
+        bare.Att->prepare(&bare.Status, tr, 0, sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* meta = stmt->getOutputMetadata(&bare.Status);
     std::vector<char> buffer(meta->getMessageLength(&bare.Status));
     unsigned off[4];
@@ -188,7 +193,7 @@ qint64 BareRead(TBare& bare, const char* table, int limit)
     return sum;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -212,8 +217,14 @@ int main(int argc, char* argv[])
         TBare bare(path);
         const int runs = 3;
         auto clear = [&](const char* table) { db.ExecuteImmediate(QString("DELETE FROM %1").arg(table)); };
-        const double insertLayer = Best(runs, [&] { clear("LAYER_T"); LayerInsert(db, "LAYER_T"); });
-        const double insertBare = Best(runs, [&] { clear("BARE_T"); BareInsert(bare, "BARE_T"); });
+        const double insertLayer = Best(runs, [&] {
+            clear("LAYER_T");
+            LayerInsert(db, "LAYER_T");
+        });
+        const double insertBare = Best(runs, [&] {
+            clear("BARE_T");
+            BareInsert(bare, "BARE_T");
+        });
         Report(out, "insert 100,000 rows (incl. delete)", insertLayer, insertBare);
 
         qint64 checkLayer = 0, checkBare = 0;

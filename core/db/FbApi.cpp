@@ -77,7 +77,7 @@ EDbError ErrorFromStatus(IStatus* status)
         if (kind == isc_arg_gds)
             codes << qint64(value);
         else if (kind == isc_arg_cstring)
-            ++p;  // length then pointer
+            ++p; // length then pointer
     }
     char buffer[2048];
     const unsigned length = Util()->formatStatus(buffer, sizeof(buffer), status);
@@ -131,4 +131,4 @@ unsigned TXpb::Length()
     return length;
 }
 
-}  // namespace FbApi
+} // namespace FbApi

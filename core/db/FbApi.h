@@ -25,7 +25,7 @@ public:
     Firebird::CheckStatusWrapper* operator&() { return &m_wrapper; }
     Firebird::CheckStatusWrapper* Get() { return &m_wrapper; }
     bool Failed() const;
-    void Check();        // throws EDbError and clears the status
+    void Check(); // throws EDbError and clears the status
     void Clear();
     EDbError ToError() const;
 
@@ -61,4 +61,4 @@ private:
 inline constexpr const char* EmbeddedConfig = "Providers=Engine12";
 inline constexpr const char* RemoteConfig = "Providers=Remote";
 
-}  // namespace FbApi
+} // namespace FbApi

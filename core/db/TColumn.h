@@ -7,8 +7,8 @@ enum class TFieldType {
     SmallInt,
     Integer,
     BigInt,
-    Float,     // FLOAT and DOUBLE PRECISION
-    Numeric,   // NUMERIC/DECIMAL with a scale: read as TDecimal
+    Float,   // FLOAT and DOUBLE PRECISION
+    Numeric, // NUMERIC/DECIMAL with a scale: read as TDecimal
     Char,
     VarChar,
     Date,
@@ -22,14 +22,14 @@ enum class TFieldType {
 // Metadata of one result column or parameter.
 struct TColumn
 {
-    QString Name;      // the column's own name (empty for expressions)
-    QString Alias;     // the name the select list gives it
-    QString Relation;  // the table or view it comes from
+    QString Name;     // the column's own name (empty for expressions)
+    QString Alias;    // the name the select list gives it
+    QString Relation; // the table or view it comes from
     TFieldType Type = TFieldType::Unknown;
-    int SqlType = 0;   // Firebird SQL_* code without the null bit
+    int SqlType = 0; // Firebird SQL_* code without the null bit
     int SubType = 0;
-    int Length = 0;    // characters for CHAR/VARCHAR, bytes otherwise
-    int Scale = 0;     // digits after the point (positive), for Numeric
+    int Length = 0; // characters for CHAR/VARCHAR, bytes otherwise
+    int Scale = 0;  // digits after the point (positive), for Numeric
     int CharsetId = 0;
     bool Nullable = true;
 

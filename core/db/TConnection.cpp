@@ -39,7 +39,7 @@ QByteArray BuildDpb(const TConnectionParams& params, bool create, int pageSize, 
     return QByteArray(reinterpret_cast<const char*>(dpb.Buffer()), int(dpb.Length()));
 }
 
-}  // namespace
+} // namespace
 
 TConnection::TConnection(TConnectionParams params) : m_params(std::move(params))
 {
@@ -83,8 +83,9 @@ void TConnection::Attach(bool create, int pageSize, bool forcedWrites)
     const QByteArray target = m_params.ConnectString().toUtf8();
     const auto* buffer = reinterpret_cast<const unsigned char*>(dpb.constData());
     TStatus status;
-    m_attachment = create ? Provider()->createDatabase(&status, target.constData(), unsigned(dpb.size()), buffer)
-                          : Provider()->attachDatabase(&status, target.constData(), unsigned(dpb.size()), buffer);
+    m_attachment =
+        create ? Provider()->createDatabase(&status, target.constData(), unsigned(dpb.size()), buffer)
+               : Provider()->attachDatabase(&status, target.constData(), unsigned(dpb.size()), buffer);
     if (status.Failed()) {
         m_attachment = nullptr;
         status.Check();
@@ -108,7 +109,7 @@ void TConnection::DropDatabase()
     TStatus status;
     m_attachment->dropDatabase(&status);
     status.Check();
-    m_attachment = nullptr;  // dropDatabase releases the attachment on success
+    m_attachment = nullptr; // dropDatabase releases the attachment on success
 }
 
 void TConnection::Close()
@@ -129,10 +130,11 @@ void TConnection::Close()
 QList<TAttachmentInfo> TConnection::Attachments()
 {
     TTransaction tr(*this, {TTransaction::TIsolation::Snapshot, true});
-    TStatement query(tr, QStringLiteral(
-        "SELECT MON$ATTACHMENT_ID, TRIM(MON$USER), MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, MON$TIMESTAMP, "
-        "IIF(MON$ATTACHMENT_ID = CURRENT_CONNECTION, 1, 0) "
-        "FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID"));
+    TStatement query(
+        tr, QStringLiteral("SELECT MON$ATTACHMENT_ID, TRIM(MON$USER), MON$REMOTE_ADDRESS, "
+                           "MON$REMOTE_PROCESS, MON$TIMESTAMP, "
+                           "IIF(MON$ATTACHMENT_ID = CURRENT_CONNECTION, 1, 0) "
+                           "FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 ORDER BY MON$ATTACHMENT_ID"));
     query.Execute();
     QList<TAttachmentInfo> result;
     while (query.Next()) {
@@ -174,9 +176,9 @@ void TConnection::ExecuteDirect(TTransaction& tr, const QString& sql)
     TStatus status;
     const QByteArray text = EncodeText(sql);
     ITransaction* handle = tr.Handle();
-    ITransaction* result = m_attachment->execute(&status, handle, unsigned(text.size()), text.constData(),
-                                                 unsigned(m_params.Dialect), nullptr, nullptr, nullptr,
-                                                 nullptr);
+    ITransaction* result =
+        m_attachment->execute(&status, handle, unsigned(text.size()), text.constData(),
+                              unsigned(m_params.Dialect), nullptr, nullptr, nullptr, nullptr);
     status.Check();
     // SET TRANSACTION and COMMIT statements would replace the handle; scripts never pass them here.
     Q_UNUSED(result);
@@ -212,4 +214,4 @@ void Shutdown()
     FbApi::Master()->getDispatcher()->shutdown(&status, 0, fb_shutrsn_app_stopped);
 }
 
-}  // namespace TFirebird
+} // namespace TFirebird

@@ -18,7 +18,7 @@ struct TAttachmentInfo
 {
     qint64 Id = 0;
     QString User;
-    QString RemoteAddress;  // empty for embedded attachments
+    QString RemoteAddress; // empty for embedded attachments
     QString RemoteProcess;
     QDateTime Started;
     bool IsCurrent = false;
@@ -34,7 +34,7 @@ public:
     TConnection& operator=(const TConnection&) = delete;
 
     const TConnectionParams& Params() const { return m_params; }
-    void SetParams(const TConnectionParams& params);  // only while closed
+    void SetParams(const TConnectionParams& params); // only while closed
 
     void Open();
     void Close();
@@ -78,4 +78,4 @@ private:
 namespace TFirebird {
 // Ends the embedded engine cleanly; call once before the process exits.
 void Shutdown();
-}
+} // namespace TFirebird

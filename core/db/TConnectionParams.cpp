@@ -7,11 +7,12 @@ namespace {
 // "host:path" or "host/port:path". A single letter before the colon is a Windows drive, not a host.
 const QRegularExpression& ServerPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^([A-Za-z0-9_.\\-]{2,}|\\[[0-9A-Fa-f:]+\\])(?:/(\\d{1,5}))?:(.+)$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([A-Za-z0-9_.\\-]{2,}|\\[[0-9A-Fa-f:]+\\])(?:/(\\d{1,5}))?:(.+)$"));
     return pattern;
 }
 
-}  // namespace
+} // namespace
 
 bool TConnectionParams::IsEmbedded() const
 {

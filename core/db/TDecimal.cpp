@@ -65,7 +65,7 @@ std::int64_t Narrow(__int128 v)
     return std::int64_t(v);
 }
 
-}  // namespace
+} // namespace
 
 TDecimal::TDecimal(std::int64_t units, int scale) : m_units(units), m_scale(scale)
 {

@@ -19,7 +19,7 @@ public:
     // Parses "-1234.56", "+0.5", ".5", "12"; no exponent, no grouping. Returns false on anything else
     // or on overflow of 18 significant digits.
     static bool TryParse(const QString& text, TDecimal& result);
-    static TDecimal Parse(const QString& text);  // throws std::invalid_argument
+    static TDecimal Parse(const QString& text); // throws std::invalid_argument
 
     std::int64_t Units() const { return m_units; }
     int Scale() const { return m_scale; }
@@ -30,7 +30,7 @@ public:
     TDecimal Rescaled(int scale) const;
     TDecimal Rounded(int decimals) const { return Rescaled(decimals); }
     // Integer part and the digits after the point without rounding, for formatters.
-    QString ToString() const;  // "-0.01", "99999999999999.99", scale digits always shown
+    QString ToString() const; // "-0.01", "99999999999999.99", scale digits always shown
 
     TDecimal operator-() const;
     TDecimal operator+(const TDecimal& other) const;

@@ -9,8 +9,8 @@ struct TMonitorEvent
 {
     enum class TKind { Prepare, Execute, Commit, Rollback, Connect, Disconnect };
     TKind Kind;
-    QString Text;       // the statement, masked
-    QString Params;     // "NAME = value" lines of the bound parameters for Execute, masked
+    QString Text;   // the statement, masked
+    QString Params; // "NAME = value" lines of the bound parameters for Execute, masked
 };
 
 using TMonitorHook = std::function<void(const TMonitorEvent&)>;

@@ -92,7 +92,7 @@ void TScriptRunner::Run(const QString& script)
     for (int i = 0; i < statements.size(); ++i) {
         const QString& statement = statements[i];
         if (ignored.match(statement).hasMatch() || commit.match(statement).hasMatch())
-            continue;  // every statement commits on its own
+            continue; // every statement commits on its own
         if (m_progress)
             m_progress(i, int(statements.size()), statement);
         try {

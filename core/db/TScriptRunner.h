@@ -17,7 +17,10 @@ public:
     explicit TScriptRunner(TConnection& db);
 
     // Called before each statement runs (index, count, statement): a progress hook.
-    void SetProgress(std::function<void(int, int, const QString&)> progress) { m_progress = std::move(progress); }
+    void SetProgress(std::function<void(int, int, const QString&)> progress)
+    {
+        m_progress = std::move(progress);
+    }
 
     void Run(const QString& script);
     void RunFile(const QString& path);

@@ -128,8 +128,7 @@ public:
 private:
     // One query for one item: hands each chunk of it to onChunk, and says whether the service has more
     // to give (truncated, not ready yet, or timed out).
-    template <typename TChunk>
-    bool Query(unsigned char item, TChunk onChunk)
+    template<typename TChunk> bool Query(unsigned char item, TChunk onChunk)
     {
         const unsigned char items[] = {item};
         std::vector<unsigned char> buffer(QueryBufferSize);

@@ -46,7 +46,7 @@ int SkipNonCode(const QString& sql, int i)
     return i;
 }
 
-}  // namespace
+} // namespace
 
 TParsedParams ParseParams(const QString& sql)
 {
@@ -103,7 +103,8 @@ QString MaskSecrets(const QString& sql)
 
 bool IsIdentifier(const QString& name)
 {
-    if (name.isEmpty() || name.size() > 63 || !((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z')))
+    if (name.isEmpty() || name.size() > 63 ||
+        !((name[0] >= u'A' && name[0] <= u'Z') || (name[0] >= u'a' && name[0] <= u'z')))
         return false;
     for (QChar c : name)
         if (!IsNamePart(c))
@@ -118,4 +119,4 @@ QString QuoteIdentifier(const QString& name)
     return u'"' + inner + u'"';
 }
 
-}  // namespace TSqlScanner
+} // namespace TSqlScanner

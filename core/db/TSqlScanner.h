@@ -9,8 +9,8 @@ namespace TSqlScanner {
 
 struct TParsedParams
 {
-    QString Sql;         // the statement with every :NAME replaced by ?
-    QStringList Names;   // upper-case name of each ? in order; a repeated name appears at each place
+    QString Sql;       // the statement with every :NAME replaced by ?
+    QStringList Names; // upper-case name of each ? in order; a repeated name appears at each place
 };
 
 // Finds named :PARAM parameters outside literals, identifiers and comments. Names are
@@ -25,4 +25,4 @@ bool IsIdentifier(const QString& name);
 // Double-quotes a name taken from the catalogue: "NAME" with inner quotes doubled.
 QString QuoteIdentifier(const QString& name);
 
-}  // namespace TSqlScanner
+} // namespace TSqlScanner

@@ -52,9 +52,9 @@ TFieldType TypeOf(int sqlType, int subType, int scale)
 int BytesPerChar(int charsetId)
 {
     switch (charsetId) {
-    case 4:  // UTF8
+    case 4: // UTF8
         return 4;
-    case 3:  // UNICODE_FSS
+    case 3: // UNICODE_FSS
         return 3;
     default:
         return 1;
@@ -80,7 +80,8 @@ QVector<TColumn> Describe(IMessageMetadata* meta)
         c.Nullable = meta->isNullable(&status, i);
         status.Check();
         c.Type = TypeOf(c.SqlType, c.SubType, c.Scale);
-        c.Length = (c.SqlType == SQL_TEXT || c.SqlType == SQL_VARYING) ? bytes / BytesPerChar(c.CharsetId) : bytes;
+        c.Length =
+            (c.SqlType == SQL_TEXT || c.SqlType == SQL_VARYING) ? bytes / BytesPerChar(c.CharsetId) : bytes;
         if (c.Alias.isEmpty())
             c.Alias = c.Name;
         columns << c;
@@ -124,7 +125,7 @@ TDecimal ToDecimal(const QString& name, const QVariant& value)
     }
 }
 
-}  // namespace
+} // namespace
 
 // Message buffers laid out by IMessageMetadata.
 struct TStatement::TBuffers
@@ -392,8 +393,9 @@ void TStatement::BindInput()
         }
         case SQL_BOOLEAN: {
             const QString text = value.toString().toUpper();
-            const bool v = value.typeId() == QMetaType::Bool ? value.toBool()
-                                                             : (text == u"T" || text == u"TRUE" || text == u"1");
+            const bool v = value.typeId() == QMetaType::Bool
+                               ? value.toBool()
+                               : (text == u"T" || text == u"TRUE" || text == u"1");
             *data = v ? 1 : 0;
             break;
         }
@@ -403,7 +405,8 @@ void TStatement::BindInput()
                 date = QDate::fromString(value.toString().trimmed(), Qt::ISODate);
             if (!date.isValid())
                 BadValue(name, value, "date");
-            const ISC_DATE v = util->encodeDate(unsigned(date.year()), unsigned(date.month()), unsigned(date.day()));
+            const ISC_DATE v =
+                util->encodeDate(unsigned(date.year()), unsigned(date.month()), unsigned(date.day()));
             std::memcpy(data, &v, sizeof v);
             break;
         }
@@ -419,11 +422,13 @@ void TStatement::BindInput()
             break;
         }
         case SQL_TIMESTAMP: {
-            QDateTime stamp = value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
+            QDateTime stamp =
+                value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
             if (!stamp.isValid() && value.typeId() == QMetaType::QString) {
                 stamp = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
                 if (!stamp.isValid())
-                    stamp = QDateTime::fromString(value.toString().trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    stamp = QDateTime::fromString(value.toString().trimmed(),
+                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
                 if (!stamp.isValid())
                     stamp = QDate::fromString(value.toString().trimmed(), Qt::ISODate).startOfDay();
             }
@@ -433,14 +438,15 @@ void TStatement::BindInput()
             const QDate d = stamp.date();
             const QTime t = stamp.time();
             v.timestamp_date = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
-            v.timestamp_time = util->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
-                                                unsigned(t.msec()) * 10);
+            v.timestamp_time = util->encodeTime(unsigned(t.hour()), unsigned(t.minute()),
+                                                unsigned(t.second()), unsigned(t.msec()) * 10);
             std::memcpy(data, &v, sizeof v);
             break;
         }
         case SQL_BLOB: {
-            const QByteArray bytes = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
-                                                                            : m_db.EncodeText(value.toString());
+            const QByteArray bytes = value.typeId() == QMetaType::QByteArray
+                                         ? value.toByteArray()
+                                         : m_db.EncodeText(value.toString());
             ISC_QUAD id;
             IBlob* blob = m_db.Handle()->createBlob(&status, m_tr->Handle(), &id, 0, nullptr);
             status.Check();
@@ -477,17 +483,19 @@ void TStatement::Execute()
     if (m_db.Monitor()) {
         QString params;
         for (int i = 0; i < m_paramValues.size(); ++i)
-            params += m_positionNames[i] + QStringLiteral(" = ") +
-                      (!m_paramValues[i].isValid()                        ? QStringLiteral("<NULL>")
-                       : m_positionNames[i].contains(QLatin1String("PASSWORD")) ? QStringLiteral("*****")
+            params +=
+                m_positionNames[i] + QStringLiteral(" = ") +
+                (!m_paramValues[i].isValid()                              ? QStringLiteral("<NULL>")
+                 : m_positionNames[i].contains(QLatin1String("PASSWORD")) ? QStringLiteral("*****")
                                                                           : m_paramValues[i].toString()) +
-                      u'\n';
+                u'\n';
         m_db.Notify(TMonitorEvent::TKind::Execute, m_sql, TSqlScanner::MaskSecrets(params));
     }
     TStatus& status = m_buf->Status;
     if (m_kind == TKind::Select || m_kind == TKind::SelectForUpdate) {
-        m_cursor = m_stmt->openCursor(&status, m_tr->Handle(), m_buf->InMeta,
-                                      m_paramValues.isEmpty() ? nullptr : m_buf->In.data(), m_buf->OutMeta, 0);
+        m_cursor =
+            m_stmt->openCursor(&status, m_tr->Handle(), m_buf->InMeta,
+                               m_paramValues.isEmpty() ? nullptr : m_buf->In.data(), m_buf->OutMeta, 0);
         if (status.Failed()) {
             m_cursor = nullptr;
             status.Check();
@@ -495,7 +503,8 @@ void TStatement::Execute()
         return;
     }
     const bool hasOutput = !m_columns.isEmpty();
-    m_stmt->execute(&status, m_tr->Handle(), m_buf->InMeta, m_paramValues.isEmpty() ? nullptr : m_buf->In.data(),
+    m_stmt->execute(&status, m_tr->Handle(), m_buf->InMeta,
+                    m_paramValues.isEmpty() ? nullptr : m_buf->In.data(),
                     hasOutput ? m_buf->OutMeta : nullptr, hasOutput ? m_buf->Out.data() : nullptr);
     status.Check();
     m_singletonPending = hasOutput;
@@ -582,7 +591,7 @@ QVariant TStatement::Value(int index) const
     switch (c.SqlType) {
     case SQL_TEXT: {
         const unsigned bytes = unsigned(c.Length * BytesPerChar(c.CharsetId));
-        if (c.CharsetId == 1)  // OCTETS
+        if (c.CharsetId == 1) // OCTETS
             return QByteArray(data, int(bytes));
         QString text = m_db.DecodeText(data, int(bytes));
         // A multi-byte column is padded in bytes, not characters: cut to its declared width.

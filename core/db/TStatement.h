@@ -12,7 +12,7 @@ namespace Firebird {
 class IStatement;
 class IResultSet;
 class IMessageMetadata;
-}
+} // namespace Firebird
 
 class TConnection;
 class TTransaction;
@@ -43,16 +43,16 @@ public:
     TKind Kind() const { return m_kind; }
 
     // Parameters
-    const QStringList& ParamNames() const { return m_uniqueNames; }  // upper case, first use order
+    const QStringList& ParamNames() const { return m_uniqueNames; } // upper case, first use order
     bool HasParam(const QString& name) const;
     const TColumn& ParamInfo(const QString& name) const;
-    void SetParam(const QString& name, const QVariant& value);  // throws EDbError on unknown name
+    void SetParam(const QString& name, const QVariant& value); // throws EDbError on unknown name
     TStatement& Bind(const QString& name, const QVariant& value)
     {
         SetParam(name, value);
         return *this;
     }
-    void ClearParams();  // all NULL
+    void ClearParams(); // all NULL
 
     // Runs the statement. A select opens its cursor (read with Next); anything else runs at once.
     // An EXECUTE PROCEDURE or INSERT … RETURNING has its single row available at once.
@@ -72,9 +72,9 @@ public:
     int ColumnCount() const { return m_columns.size(); }
     const TColumn& Column(int index) const { return m_columns.at(index); }
     const QVector<TColumn>& Columns() const { return m_columns; }
-    int ColumnIndex(const QString& nameOrAlias) const;  // -1 when absent; case-insensitive
+    int ColumnIndex(const QString& nameOrAlias) const; // -1 when absent; case-insensitive
     QVariant Value(int index) const;
-    QVariant Value(const QString& nameOrAlias) const;  // throws EDbError on unknown name
+    QVariant Value(const QString& nameOrAlias) const; // throws EDbError on unknown name
     bool IsNull(int index) const;
 
 private:
@@ -89,7 +89,7 @@ private:
     TKind m_kind = TKind::Other;
     QVector<TColumn> m_columns;
     QVector<TColumn> m_paramColumns;
-    QVector<QVariant> m_paramValues;  // by position
+    QVector<QVariant> m_paramValues; // by position
     std::unique_ptr<TBuffers> m_buf;
     Firebird::IStatement* m_stmt = nullptr;
     Firebird::IResultSet* m_cursor = nullptr;

@@ -19,7 +19,7 @@ TTransaction::~TTransaction()
         TStatus status;
         m_handle->rollback(&status);
         if (status.Failed())
-            m_handle->release();  // the attachment is gone; nothing left to undo
+            m_handle->release(); // the attachment is gone; nothing left to undo
         m_handle = nullptr;
     }
 }
@@ -64,7 +64,7 @@ void TTransaction::Commit()
         throw EDbError(QStringLiteral("The transaction is not active"));
     TStatus status;
     m_handle->commit(&status);
-    status.Check();  // on failure the transaction stays active and the destructor rolls it back
+    status.Check(); // on failure the transaction stays active and the destructor rolls it back
     m_handle = nullptr;
     m_db.Notify(TMonitorEvent::TKind::Commit, QStringLiteral("COMMIT"));
 }

@@ -17,7 +17,7 @@ public:
         TIsolation Isolation = TIsolation::ReadCommitted;
         bool ReadOnly = false;
         bool Wait = true;
-        int LockTimeoutSeconds = 0;  // with Wait: 0 waits for ever
+        int LockTimeoutSeconds = 0; // with Wait: 0 waits for ever
     };
 
     explicit TTransaction(TConnection& db);

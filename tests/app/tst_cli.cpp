@@ -28,7 +28,8 @@ class TstCli : public QObject
         if (!process.waitForFinished(600000))
             qFatal("quenvar-cli did not finish");
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
     }
 
     static qint64 Count(TConnection& db, const QString& sql)
@@ -48,9 +49,10 @@ class TstCli : public QObject
         db.Open();
         TTransaction tr(db);
         QCryptographicHash hash(QCryptographicHash::Sha256);
-        for (const char* sql : {"SELECT CLIENT_PK, OBJECT_ID, LIST_NAME, DOB, OHS_NUMBER FROM CLIENTS ORDER BY 1",
-                                "SELECT CLAIM_PK, ITEM, SERVICE_DATE, ITEM_AMOUNT, PAID, ERROR_CODE FROM CLAIMS ORDER BY 1",
-                                "SELECT EVENT_PK, EVENT_START, RESOURCE_PK, EVENT_STATUS FROM CALENDAR ORDER BY 1"}) {
+        for (const char* sql :
+             {"SELECT CLIENT_PK, OBJECT_ID, LIST_NAME, DOB, OHS_NUMBER FROM CLIENTS ORDER BY 1",
+              "SELECT CLAIM_PK, ITEM, SERVICE_DATE, ITEM_AMOUNT, PAID, ERROR_CODE FROM CLAIMS ORDER BY 1",
+              "SELECT EVENT_PK, EVENT_START, RESOURCE_PK, EVENT_STATUS FROM CALENDAR ORDER BY 1"}) {
             TStatement statement(tr, sql);
             statement.Execute();
             while (statement.Next())
@@ -78,10 +80,14 @@ private slots:
         TConnection db(params);
         db.Open();
         QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLIENTS"), 10000);
-        QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLIENTS WHERE OBJECT_ID IS NULL OR CHAR_LENGTH(OBJECT_ID) <> 36"), 0);
-        QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLAIMS C WHERE NOT EXISTS "
-                           "(SELECT 1 FROM CLIENTS L WHERE L.CLIENT_PK = C.CLIENT_PK AND L.OBJECT_ID = C.CLIENT_ID)"),
-                 0);
+        QCOMPARE(
+            Count(db, "SELECT COUNT(*) FROM CLIENTS WHERE OBJECT_ID IS NULL OR CHAR_LENGTH(OBJECT_ID) <> 36"),
+            0);
+        QCOMPARE(
+            Count(db,
+                  "SELECT COUNT(*) FROM CLAIMS C WHERE NOT EXISTS "
+                  "(SELECT 1 FROM CLIENTS L WHERE L.CLIENT_PK = C.CLIENT_PK AND L.OBJECT_ID = C.CLIENT_ID)"),
+            0);
         // Every claim state is there in numbers.
         const char* states[] = {
             "E_CLAIM = 'F' AND PENDING = 'F' AND PROCESSING = 'F' AND PAID = 'F' AND ERROR_CODE IS NULL",
@@ -117,8 +123,8 @@ private slots:
         QStringList paths;
         for (const char* seed : {"3", "3", "4"}) {
             paths << scratch.TempDir() + QString("/demo%1.fdb").arg(paths.size());
-            const TRun run = Cli({"demo", "create", paths.last(), "--clients", "300", "--seed", seed, "--today",
-                                  "2026-02-28"});
+            const TRun run = Cli({"demo", "create", paths.last(), "--clients", "300", "--seed", seed,
+                                  "--today", "2026-02-28"});
             QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
         }
         QCOMPARE(Digest(paths[0]), Digest(paths[1]));
@@ -132,13 +138,14 @@ private slots:
         test.Db().ExecuteImmediate("INSERT INTO T_CSV VALUES (1, 'O''Brien, \"Pat\"', 12.50)");
         test.Db().ExecuteImmediate("INSERT INTO T_CSV VALUES (2, NULL, -0.01)");
         test.Db().Close();
-        const TRun run = Cli({"sql", "--db", test.Path(), "SELECT ID, NAME, FEE FROM T_CSV WHERE ID >= :low ORDER BY ID",
-                              "--param", "LOW=1"});
+        const TRun run =
+            Cli({"sql", "--db", test.Path(), "SELECT ID, NAME, FEE FROM T_CSV WHERE ID >= :low ORDER BY ID",
+                 "--param", "LOW=1"});
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
         QCOMPARE(run.Out, QString("ID,NAME,FEE\n1,\"O'Brien, \"\"Pat\"\"\",12.50\n2,,-0.01\n"));
 
-        const TRun update = Cli({"sql", "--db", test.Path(), "UPDATE T_CSV SET FEE = :FEE WHERE ID = 2", "--param",
-                                 "fee=99999999999999.99"});
+        const TRun update = Cli({"sql", "--db", test.Path(), "UPDATE T_CSV SET FEE = :FEE WHERE ID = 2",
+                                 "--param", "fee=99999999999999.99"});
         QCOMPARE(update.ExitCode, 0);
         const TRun check = Cli({"sql", "--db", test.Path(), "SELECT FEE FROM T_CSV WHERE ID = 2"});
         QCOMPARE(check.Out, QString("FEE\n99999999999999.99\n"));
@@ -168,16 +175,20 @@ private slots:
         QTest::newRow("unknown command") << QStringList{"frobnicate"} << 2 << "Unknown command";
         QTest::newRow("create without path") << QStringList{"db", "create"} << 2 << "needs one PATH";
         QTest::newRow("sql without db") << QStringList{"sql", "SELECT 1 FROM RDB$DATABASE"} << 2 << "--db";
-        QTest::newRow("unknown option") << QStringList{"sql", "--db", "x.fdb", "--colour", "red", "S"} << 2
-                                        << "Unknown option --colour";
+        QTest::newRow("unknown option")
+            << QStringList{"sql", "--db", "x.fdb", "--colour", "red", "S"} << 2 << "Unknown option --colour";
         QTest::newRow("option without value") << QStringList{"sql", "S", "--db"} << 2 << "needs a value";
-        QTest::newRow("bad param") << QStringList{"sql", "--db", "x.fdb", "S", "--param", "NOEQUALS"} << 2 << "NAME=VALUE";
-        QTest::newRow("bad clients") << QStringList{"demo", "create", "x.fdb", "--clients", "many"} << 2 << "--clients";
-        QTest::newRow("bad day") << QStringList{"demo", "create", "x.fdb", "--today", "31/12/2026"} << 2 << "YYYY-MM-DD";
-        QTest::newRow("missing database") << QStringList{"sql", "--db", "/nonexistent/q.fdb", "SELECT 1 FROM RDB$DATABASE"}
-                                          << 1 << "";
-        QTest::newRow("missing backup") << QStringList{"db", "restore", "/nonexistent/q.fbk", "--db", "/tmp/never.fdb"}
-                                        << 2 << "does not exist";
+        QTest::newRow("bad param") << QStringList{"sql", "--db", "x.fdb", "S", "--param", "NOEQUALS"} << 2
+                                   << "NAME=VALUE";
+        QTest::newRow("bad clients") << QStringList{"demo", "create", "x.fdb", "--clients", "many"} << 2
+                                     << "--clients";
+        QTest::newRow("bad day") << QStringList{"demo", "create", "x.fdb", "--today", "31/12/2026"} << 2
+                                 << "YYYY-MM-DD";
+        QTest::newRow("missing database")
+            << QStringList{"sql", "--db", "/nonexistent/q.fdb", "SELECT 1 FROM RDB$DATABASE"} << 1 << "";
+        QTest::newRow("missing backup")
+            << QStringList{"db", "restore", "/nonexistent/q.fbk", "--db", "/tmp/never.fdb"} << 2
+            << "does not exist";
     }
     void Errors()
     {
@@ -200,7 +211,8 @@ private slots:
         const TRun create = Cli({"db", "create", test.Path()});
         QCOMPARE(create.ExitCode, 1);
         // A failing statement rolls back what the same command did.
-        const TRun bad = Cli({"sql", "--db", test.Path(), "INSERT INTO T_KEEP VALUES (:V)", "--param", "V=abc"});
+        const TRun bad =
+            Cli({"sql", "--db", test.Path(), "INSERT INTO T_KEEP VALUES (:V)", "--param", "V=abc"});
         QCOMPARE(bad.ExitCode, 1);
         QVERIFY2(bad.Err.contains("abc is not a valid number"), qPrintable(bad.Err));
         QCOMPARE(Count(test.Db(), "SELECT COUNT(*) FROM T_KEEP"), 1);

@@ -29,8 +29,8 @@ public:
     {
         QString Host = QStringLiteral("127.0.0.1");
         int Port = 0;
-        QString Password;  // SYSDBA, from the test environment
-        QString DataDir;   // a folder the server may write databases and backups into
+        QString Password; // SYSDBA, from the test environment
+        QString DataDir;  // a folder the server may write databases and backups into
         bool IsUp() const { return Port != 0 && !Password.isEmpty(); }
         TConnectionParams ParamsFor(const QString& fileName) const;
     };

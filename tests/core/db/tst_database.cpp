@@ -21,11 +21,16 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("path");
-        QTest::newRow("local file") << "/var/db/q.fdb" << "" << 0 << "/var/db/q.fdb";
-        QTest::newRow("windows drive") << "C:\\Corvanel\\Quenvar.fdb" << "" << 0 << "C:\\Corvanel\\Quenvar.fdb";
-        QTest::newRow("server") << "clinic-srv:/data/q.fdb" << "clinic-srv" << 0 << "/data/q.fdb";
-        QTest::newRow("server and port") << "127.0.0.1/3051:/data/q.fdb" << "127.0.0.1" << 3051 << "/data/q.fdb";
-        QTest::newRow("server with drive path") << "srv:C:\\db\\q.fdb" << "srv" << 0 << "C:\\db\\q.fdb";
+        QTest::newRow("local file") << "/var/db/q.fdb"
+                                    << "" << 0 << "/var/db/q.fdb";
+        QTest::newRow("windows drive") << "C:\\Corvanel\\Quenvar.fdb"
+                                       << "" << 0 << "C:\\Corvanel\\Quenvar.fdb";
+        QTest::newRow("server") << "clinic-srv:/data/q.fdb"
+                                << "clinic-srv" << 0 << "/data/q.fdb";
+        QTest::newRow("server and port") << "127.0.0.1/3051:/data/q.fdb"
+                                         << "127.0.0.1" << 3051 << "/data/q.fdb";
+        QTest::newRow("server with drive path") << "srv:C:\\db\\q.fdb"
+                                                << "srv" << 0 << "C:\\db\\q.fdb";
     }
     void ConnectionParams()
     {
@@ -66,7 +71,8 @@ private slots:
         QTest::newRow("empty text is not null") << "C_TEXT" << QVariant(QString("")) << QVariant(QString(""));
         QTest::newRow("date") << "C_DATE" << QVariant(QDate(1899, 12, 30)) << QVariant(QDate(1899, 12, 30));
         QTest::newRow("date from text") << "C_DATE" << QVariant("2026-02-28") << QVariant(QDate(2026, 2, 28));
-        QTest::newRow("time") << "C_TIME" << QVariant(QTime(23, 59, 59, 999)) << QVariant(QTime(23, 59, 59, 999));
+        QTest::newRow("time") << "C_TIME" << QVariant(QTime(23, 59, 59, 999))
+                              << QVariant(QTime(23, 59, 59, 999));
         QTest::newRow("timestamp") << "C_STAMP" << QVariant(QDateTime(QDate(2026, 12, 14), QTime(9, 30)))
                                    << QVariant(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
         QTest::newRow("boolean") << "C_BOOL" << QVariant(true) << QVariant(true);
@@ -85,11 +91,12 @@ private slots:
         QFETCH(QVariant, expected);
         TTestDatabase test;
         TConnection& db = test.Db();
-        db.ExecuteImmediate("CREATE TABLE T_TYPES (ID INTEGER NOT NULL PRIMARY KEY, C_SMALL SMALLINT, "
-                            "C_INT INTEGER, C_BIG BIGINT, C_MONEY NUMERIC(18,2), C_RATIO NUMERIC(9,4), "
-                            "C_DOUBLE DOUBLE PRECISION, C_CHAR CHAR(1), C_CHAR10 CHAR(10), C_TEXT VARCHAR(60), "
-                            "C_DATE DATE, C_TIME TIME, C_STAMP TIMESTAMP, C_BOOL BOOLEAN, "
-                            "C_MEMO BLOB SUB_TYPE TEXT, C_IMAGE BLOB SUB_TYPE BINARY)");
+        db.ExecuteImmediate(
+            "CREATE TABLE T_TYPES (ID INTEGER NOT NULL PRIMARY KEY, C_SMALL SMALLINT, "
+            "C_INT INTEGER, C_BIG BIGINT, C_MONEY NUMERIC(18,2), C_RATIO NUMERIC(9,4), "
+            "C_DOUBLE DOUBLE PRECISION, C_CHAR CHAR(1), C_CHAR10 CHAR(10), C_TEXT VARCHAR(60), "
+            "C_DATE DATE, C_TIME TIME, C_STAMP TIMESTAMP, C_BOOL BOOLEAN, "
+            "C_MEMO BLOB SUB_TYPE TEXT, C_IMAGE BLOB SUB_TYPE BINARY)");
         {
             TTransaction tr(db);
             TStatement insert(tr, QString("INSERT INTO T_TYPES (ID, %1) VALUES (1, :VALUE)").arg(column));
@@ -300,7 +307,8 @@ private slots:
         QCOMPARE(progressCalls, 2);
         // The statement before the failure stays; the one after never ran.
         TTransaction tr(db);
-        TStatement count(tr, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('T_S1', 'T_S2')");
+        TStatement count(tr,
+                         "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('T_S1', 'T_S2')");
         QVERIFY(count.ExecuteAndFetch());
         QCOMPARE(count.Value(0).toInt(), 1);
     }
@@ -316,7 +324,9 @@ private slots:
         QCOMPARE(db.GenId(tr, "T_GEN"), 1);
         QCOMPARE(db.GenId(tr, "t_gen", 10), 11);
         QVERIFY_THROWS_EXCEPTION(EDbError, db.GenId(tr, "T_GEN, 0) FROM RDB$DATABASE --"));
-        TStatement statement(tr, "SELECT CAST(:SECRET_PASSWORD AS VARCHAR(20)) FROM RDB$DATABASE WHERE 'PASSWORD ''x''' <> ''");
+        TStatement statement(
+            tr,
+            "SELECT CAST(:SECRET_PASSWORD AS VARCHAR(20)) FROM RDB$DATABASE WHERE 'PASSWORD ''x''' <> ''");
         statement.SetParam("SECRET_PASSWORD", "hunter2");
         statement.Execute();
         QVERIFY(seen.join('\n').contains("GEN_ID"));

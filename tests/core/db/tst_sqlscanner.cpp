@@ -27,13 +27,16 @@ private slots:
                                       << "SELECT 1 -- :NOPE\nFROM T WHERE A=?" << QStringList{"A"};
         QTest::newRow("block comment") << "SELECT /* :NOPE\n :ALSO */ :A FROM T"
                                        << "SELECT /* :NOPE\n :ALSO */ ? FROM T" << QStringList{"A"};
-        QTest::newRow("time literal in a string") << "SELECT CAST('10:30:00' AS TIME) FROM T"
-                                                  << "SELECT CAST('10:30:00' AS TIME) FROM T" << QStringList{};
+        QTest::newRow("time literal in a string")
+            << "SELECT CAST('10:30:00' AS TIME) FROM T"
+            << "SELECT CAST('10:30:00' AS TIME) FROM T" << QStringList{};
         QTest::newRow("no space before colon, digits and underscore")
-            << "WHERE A=:P_1 AND B=:P2$" << "WHERE A=? AND B=?" << QStringList{"P_1", "P2$"};
+            << "WHERE A=:P_1 AND B=:P2$"
+            << "WHERE A=? AND B=?" << QStringList{"P_1", "P2$"};
         QTest::newRow("colon not followed by a name") << "SELECT a : b, :1 FROM T"
                                                       << "SELECT a : b, :1 FROM T" << QStringList{};
-        QTest::newRow("unterminated literal") << "SELECT 'abc :X" << "SELECT 'abc :X" << QStringList{};
+        QTest::newRow("unterminated literal") << "SELECT 'abc :X"
+                                              << "SELECT 'abc :X" << QStringList{};
     }
     void ParseParams()
     {
@@ -51,8 +54,10 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("create user") << "CREATE USER CLERK PASSWORD 'se''cret' FIRSTNAME 'A'"
                                      << "CREATE USER CLERK PASSWORD '*****' FIRSTNAME 'A'";
-        QTest::newRow("lower case") << "alter user x password 'abc'" << "alter user x password '*****'";
-        QTest::newRow("nothing to mask") << "SELECT PASSWORD_HINT FROM T" << "SELECT PASSWORD_HINT FROM T";
+        QTest::newRow("lower case") << "alter user x password 'abc'"
+                                    << "alter user x password '*****'";
+        QTest::newRow("nothing to mask") << "SELECT PASSWORD_HINT FROM T"
+                                         << "SELECT PASSWORD_HINT FROM T";
     }
     void MaskSecrets()
     {
@@ -81,13 +86,14 @@ private slots:
         QTest::newRow("comments between statements")
             << "-- heading; with a semicolon\n/* block; */ SELECT 1 FROM RDB$DATABASE;"
             << QStringList{"SELECT 1 FROM RDB$DATABASE"};
-        QTest::newRow("terminator inside a literal") << "INSERT INTO A VALUES ('a;b');"
-                                                     << QStringList{"INSERT INTO A VALUES ('a;b')"};
-        QTest::newRow("set term")
-            << "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN\n  EXIT;\nEND^\nSET TERM ; ^\nSELECT 1 FROM RDB$DATABASE;"
-            << QStringList{"CREATE PROCEDURE P AS BEGIN\n  EXIT;\nEND", "SELECT 1 FROM RDB$DATABASE"};
-        QTest::newRow("last statement without terminator") << "SELECT 1 FROM RDB$DATABASE"
-                                                           << QStringList{"SELECT 1 FROM RDB$DATABASE"};
+        QTest::newRow("terminator inside a literal")
+            << "INSERT INTO A VALUES ('a;b');" << QStringList{"INSERT INTO A VALUES ('a;b')"};
+        QTest::newRow("set term") << "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN\n  EXIT;\nEND^\nSET TERM ; "
+                                     "^\nSELECT 1 FROM RDB$DATABASE;"
+                                  << QStringList{"CREATE PROCEDURE P AS BEGIN\n  EXIT;\nEND",
+                                                 "SELECT 1 FROM RDB$DATABASE"};
+        QTest::newRow("last statement without terminator")
+            << "SELECT 1 FROM RDB$DATABASE" << QStringList{"SELECT 1 FROM RDB$DATABASE"};
     }
     void SplitScript()
     {
