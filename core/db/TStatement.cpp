@@ -535,12 +535,13 @@ void TStatement::CloseCursor()
     m_singletonPending = false;
     if (!m_cursor)
         return;
+    // A cursor whose transaction has ended is closed already; only the handle is left to free.
     TStatus status;
     m_cursor->close(&status);
     if (status.Failed())
         m_cursor->release();
     m_cursor = nullptr;
-    status.Check();
+    m_hasRow = false;
 }
 
 qint64 TStatement::RowsAffected() const

@@ -193,6 +193,27 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EDbError, bad.Execute());
     }
 
+    void StatementOutlivesItsTransaction()
+    {
+        TTestDatabase test;
+        TConnection& db = test.Db();
+        db.ExecuteImmediate("CREATE TABLE T_LIFE (A INTEGER)");
+        db.ExecuteImmediate("INSERT INTO T_LIFE VALUES (1)");
+        db.ExecuteImmediate("INSERT INTO T_LIFE VALUES (2)");
+        TTransaction tr(db);
+        TStatement select(tr, "SELECT A FROM T_LIFE ORDER BY A");
+        select.Execute();
+        QVERIFY(select.Next());
+        tr.Commit(); // the open cursor ends with its transaction
+        tr.Restart();
+        select.Execute();
+        QVERIFY(select.Next());
+        QCOMPARE(select.Value(0).toInt(), 1);
+        QVERIFY(select.Next());
+        QVERIFY(!select.Next());
+        QVERIFY_THROWS_EXCEPTION(EDbError, select.Value(0));
+    }
+
     void TransactionsRollBackUnlessCommitted()
     {
         TTestDatabase test;
