@@ -88,7 +88,16 @@ void TConnection::Attach(bool create, int pageSize, bool forcedWrites)
                : Provider()->attachDatabase(&status, target.constData(), unsigned(dpb.size()), buffer);
     if (status.Failed()) {
         m_attachment = nullptr;
-        status.Check();
+        const EDbError error = status.ToError();
+        status.Clear();
+        // The embedded engine lets one process at a time open a file: say so in words a user can act on.
+        if (error.HasCode(isc_already_opened))
+            throw EDbError(
+                QStringLiteral("The database %1 is open in another program on this computer.\r\r"
+                               "Close it there first, or share the database through a Firebird server.")
+                    .arg(m_params.FilePath()),
+                error.GdsCode(), error.SqlState(), error.Codes());
+        throw error;
     }
     Notify(TMonitorEvent::TKind::Connect, m_params.ConnectString());
 }

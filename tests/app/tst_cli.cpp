@@ -218,6 +218,15 @@ private slots:
         QCOMPARE(Count(test.Db(), "SELECT COUNT(*) FROM T_KEEP"), 1);
     }
 
+    void DatabaseOpenInAnotherProgram()
+    {
+        TTestDatabase test;
+        test.Db(); // this process holds the file, as the desktop program would
+        const TRun run = Cli({"sql", "--db", test.Path(), "SELECT 1 FROM RDB$DATABASE"});
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY2(run.Err.contains("is open in another program on this computer"), qPrintable(run.Err));
+    }
+
     void BackupAndRestore()
     {
         TTestDatabase test;
