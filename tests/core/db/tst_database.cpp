@@ -127,7 +127,7 @@ private slots:
         db.ExecuteImmediate("CREATE TABLE T_BLOB (ID INTEGER, DATA BLOB SUB_TYPE BINARY)");
         QByteArray data(10 * 1024 * 1024, Qt::Uninitialized);
         for (int i = 0; i < data.size(); ++i)
-            data[i] = char((i * 7919) >> 3);
+            data[i] = char((unsigned(i) * 7919u) >> 3);
         {
             TTransaction tr(db);
             TStatement insert(tr, "INSERT INTO T_BLOB VALUES (1, :DATA)");
