@@ -109,7 +109,8 @@ public:
                 m_out += Padded(m_time.second(), std::min(count(), 2));
                 break;
             case u'Z':
-                m_out += Padded(m_time.msec(), std::min(count(), 3));
+                // "z" is the bare number; "zz" and longer always give three digits.
+                m_out += Padded(m_time.msec(), count() == 1 ? 1 : 3);
                 break;
             case u'T':
                 Write(count() == 1 ? m_settings.ShortTimeFormat : m_settings.LongTimeFormat, depth + 1);

@@ -96,7 +96,8 @@ const TSettingKey Setting::ScannedDocsDir = Define(Under(
     TDefaultBase::UserDataFolder, Connection("Connection", "ScannedDocsDir", Text, "Scanned Documents")));
 const TSettingKey Setting::HelpIndex =
     Define(Connection("Connection", "HelpIndex", Text, "https://quenvar.example.com/help/"));
-const TSettingKey Setting::IdleTime = Define(Connection("Connection", "IdleTime", Integer, "0"));
+const TSettingKey Setting::IdleTime =
+    Define(Ranged(0, 3600000, Connection("Connection", "IdleTime", Integer, "0")));
 const TSettingKey Setting::LocalPassword =
     Define(Secret(Connection("Connection", "LocalPassword", Text, "")));
 const TSettingKey Setting::ExportButton = Define(Connection("Export", "Button", Text, "Export"));
@@ -137,12 +138,16 @@ const TSettingKey Setting::MaxWorkAreas =
     Define(Ranged(2, 100, Practice("Options", "MaxWorkAreas", Integer, "5")));
 const TSettingKey Setting::Reminders = Define(Practice("Options", "Reminders", Integer, "1"));
 const TSettingKey Setting::PurgeProcessLog = Define(Practice("Options", "PurgeProcessLog", Integer, "1"));
-const TSettingKey Setting::JPGQuality = Define(Practice("Options", "JPGQuality", Integer, "70"));
+const TSettingKey Setting::JPGQuality =
+    Define(Ranged(5, 100, Practice("Options", "JPGQuality", Integer, "70")));
 const TSettingKey Setting::CalendarFiltering = Define(Practice("Options", "CalendarFiltering", Boolean, "0"));
 const TSettingKey Setting::WhyCancelled = Define(Practice("Options", "WhyCancelled", Boolean, "0"));
 const TSettingKey Setting::DefaultLabel = Define(Practice("Options", "DefaultLabel", Integer, "16777215"));
-const TSettingKey Setting::LabelsAcross = Define(Practice("Options", "LabelsAcross", Integer, "3"));
-const TSettingKey Setting::LabelsDown = Define(Practice("Options", "LabelsDown", Integer, "8"));
+// A sheet has at least one label each way; labels per page is across times down.
+const TSettingKey Setting::LabelsAcross =
+    Define(Ranged(1, INT_MAX, Practice("Options", "LabelsAcross", Integer, "3")));
+const TSettingKey Setting::LabelsDown =
+    Define(Ranged(1, INT_MAX, Practice("Options", "LabelsDown", Integer, "8")));
 const TSettingKey Setting::LabelsTopMargin = Define(Practice("Options", "LabelsTopMargin", Integer, "5"));
 const TSettingKey Setting::UseLetterhead = Define(Practice("Options", "UseLetterhead", Boolean, "0"));
 const TSettingKey Setting::LetterheadHeight = Define(Practice("Options", "LetterheadHeight", Integer, "25"));
@@ -374,7 +379,8 @@ const TSettingKey Setting::LookAndFeelUseSkins = Define(Profile("LookAndFeel", "
 const TSettingKey Setting::LookAndFeelSkinName = Define(Profile("LookAndFeel", "SkinName", Text, ""));
 const TSettingKey Setting::QueryPath = Define(Profile("Query", "Path", Text, ""));
 const TSettingKey Setting::ImportPath = Define(Profile("Import", "Path", Text, ""));
-const TSettingKey Setting::ExportPath = Define(Profile("Export", "Path", Text, ""));
+const TSettingKey Setting::ExportPath =
+    Define(Under(TDefaultBase::SettingsFolder, Profile("Export", "Path", Text, "Export")));
 const TSettingKey Setting::ExportEMailList = Define(Family(Profile("eMailList", "eMail", Text, "")));
 const TSettingKey Setting::SynchroniseApplication =
     Define(Under(TDefaultBase::ProgramFolder, Profile("Synchronise", "Application", Text, "")));

@@ -54,7 +54,7 @@ extern const TSettingKey RecentClientCount;
 extern const TSettingKey MaxWorkAreas;
 extern const TSettingKey Reminders;
 extern const TSettingKey PurgeProcessLog;
-extern const TSettingKey JPGQuality;
+extern const TSettingKey JPGQuality; // 5 to 100
 extern const TSettingKey CalendarFiltering;
 extern const TSettingKey WhyCancelled;
 extern const TSettingKey DefaultLabel; // colour number $00BBGGRR
@@ -210,7 +210,7 @@ extern const TSettingKey LookAndFeelUseSkins;
 extern const TSettingKey LookAndFeelSkinName;
 extern const TSettingKey QueryPath;
 extern const TSettingKey ImportPath;
-extern const TSettingKey ExportPath;
+extern const TSettingKey ExportPath;      // absent: the settings folder's "Export"
 extern const TSettingKey ExportEMailList; // eMail0, eMail1, ...: export recipients remembered
 extern const TSettingKey SynchroniseApplication;
 extern const TSettingKey ViewXLSPath;

@@ -65,6 +65,12 @@ private slots:
         QTest::newRow("short month") << "d mmm yyyy" << noon << "31 Dec 2023";
         QTest::newRow("no leading zeros") << "d/m/yy h:n:s" << morning << "1/2/24 8:7:6";
         QTest::newRow("milliseconds") << "ss.zzz" << afternoon << "09.042";
+        QTest::newRow("milliseconds, two letters give three digits") << "zz" << afternoon << "042";
+        QTest::newRow("milliseconds, bare") << "z" << afternoon << "42";
+        QTest::newRow("survey extract date") << "dd/MM/yyyy" << morning << "01/02/2024";
+        QTest::newRow("appointment reminder time") << "h:nnampm" << afternoon << "1:05PM";
+        QTest::newRow("month heading") << "mmmm yyyy" << noon << "December 2023";
+        QTest::newRow("short day and month") << "ddd d mmm" << afternoon << "Wed 1 May";
         QTest::newRow("appointment confirmation")
             << "h:nn ampm \"on\" dddd d mmmm yyyy" << morning << "8:07 AM on Thursday 1 February 2024";
         QTest::newRow("single-quoted literal") << "'Day' d" << morning << "Day 1";
@@ -165,6 +171,27 @@ private slots:
         QTest::newRow("quoted semicolon") << "0 \"a;b\""
                                           << "7"
                                           << "7 a;b";
+        QTest::newRow("response stamp") << "00000000"
+                                        << "1234"
+                                        << "00001234";
+        QTest::newRow("response stamp beyond eight digits") << "00000000"
+                                                            << "123456789"
+                                                            << "123456789";
+        QTest::newRow("dose rounds half away") << "0.0"
+                                               << "85.25"
+                                               << "85.3";
+        QTest::newRow("footer sum, one section") << "$,0.00"
+                                                 << "12345.6"
+                                                 << "$12,345.60";
+        QTest::newRow("thousands, zero") << "#,##0"
+                                         << "0"
+                                         << "0";
+        QTest::newRow("thousands, negative") << "#,##0"
+                                             << "-1234567.5"
+                                             << "-1,234,568";
+        QTest::newRow("invoice amount text") << "0.00"
+                                             << "-12.5"
+                                             << "-12.50";
         QTest::newRow("long exact decimal") << "0.00"
                                             << "123456789012345678901.125"
                                             << "123456789012345678901.13";
@@ -176,6 +203,36 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         QCOMPARE(FormatDecimalText(pattern, value), expected);
+    }
+
+    // Names, separators and digits are English whatever the workstation's language, including languages
+    // with other digits, other separators and other am/pm texts.
+    void formatInEnglishUnderAnyLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France);
+        QTest::newRow("Arabic") << QLocale(QLocale::Arabic, QLocale::Egypt);
+        QTest::newRow("Persian") << QLocale(QLocale::Persian, QLocale::Iran);
+        QTest::newRow("Hindi") << QLocale(QLocale::Hindi, QLocale::India);
+        QTest::newRow("Turkish") << QLocale(QLocale::Turkish, QLocale::Turkey);
+        QTest::newRow("Chinese") << QLocale(QLocale::Chinese, QLocale::China);
+    }
+
+    void formatInEnglishUnderAnyLocale()
+    {
+        QFETCH(QLocale, locale);
+        QLocale::setDefault(locale);
+        const QDateTime when(QDate(2024, 5, 1), QTime(13, 5, 9));
+        const QString date = FormatDateTime("dddd d mmmm yyyy, ddd d mmm yy", when);
+        const QString time = FormatDateTime("dd/mm/yyyy hh:nn AM/PM|h:nnampm|c", when);
+        const QString money = FormatDecimalText("$,0.00;-$,0.00", "-1234567.891");
+        const QString plain = FormatFloat("#,##0.0", 98765.25);
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(date, QString("Wednesday 1 May 2024, Wed 1 May 24"));
+        QCOMPARE(time, QString("01/05/2024 01:05 PM|1:05PM|01/05/2024 13:05:09"));
+        QCOMPARE(money, QString("-$1,234,567.89"));
+        QCOMPARE(plain, QString("98,765.3"));
     }
 
     void formatFromOtherTypes()

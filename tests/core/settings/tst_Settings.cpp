@@ -98,6 +98,107 @@ private slots:
         QCOMPARE(TSettingsRegistry::Find(TSettingsFile::Profile, "Options", "MaxWorkAreas"), nullptr);
     }
 
+    // Keys as the files of other installations hold them: a wrong file, section, spelling, type, default or
+    // range would quietly read the wrong value, so a sample across the screens that use them is pinned.
+    void registryHoldsTheKeys_data()
+    {
+        QTest::addColumn<int>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("defaultValue");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+
+        const int connection = int(TSettingsFile::Connection);
+        const int practice = int(TSettingsFile::Practice);
+        const int profile = int(TSettingsFile::Profile);
+        const int text = int(TSettingType::Text);
+        const int boolean = int(TSettingType::Boolean);
+        const int integer = int(TSettingType::Integer);
+        const int decimal = int(TSettingType::Decimal);
+        const int money = int(TSettingType::Money);
+        const int date = int(TSettingType::Date);
+        const int time = int(TSettingType::Time);
+        const int none = INT_MIN;
+        const int top = INT_MAX;
+
+        QTest::newRow("idle time, milliseconds") << connection << "Connection"
+                                                 << "IdleTime" << integer << "0" << 0 << 3600000;
+        QTest::newRow("backup on exit") << connection << "Connection"
+                                        << "BackupOnExit" << boolean << "1" << none << top;
+        QTest::newRow("export button caption") << connection << "Export"
+                                               << "Button" << text << "Export" << none << top;
+        QTest::newRow("JPG quality") << practice << "Options"
+                                     << "JPGQuality" << integer << "70" << 5 << 100;
+        QTest::newRow("labels across") << practice << "Options"
+                                       << "LabelsAcross" << integer << "3" << 1 << top;
+        QTest::newRow("labels down") << practice << "Options"
+                                     << "LabelsDown" << integer << "8" << 1 << top;
+        QTest::newRow("recent clients") << practice << "Options"
+                                        << "RecentClientCount" << integer << "5" << 2 << 100;
+        QTest::newRow("default label colour") << practice << "Options"
+                                              << "DefaultLabel" << integer << "16777215" << none << top;
+        QTest::newRow("SMS gateway shared") << practice << "Options"
+                                            << "MultiUserSMSAdvantage" << boolean << "0" << none << top;
+        QTest::newRow("first fee row") << practice << "Options"
+                                       << "BTEFee" << money << "23.0" << none << top;
+        QTest::newRow("first schedule date") << practice << "Options"
+                                             << "OHSScheduleDate" << date << "" << none << top;
+        QTest::newRow("day ends") << practice << "Calendar"
+                                  << "DayEnds" << time << "17:00" << none << top;
+        QTest::newRow("calendar note mask") << practice << "Calendar"
+                                            << "CalendarNote" << text << "13" << none << top;
+        QTest::newRow("QBXML version") << practice << "AccountsInterface"
+                                       << "QBXMLVersion" << text << "6.1" << none << top;
+        QTest::newRow("launch with object id") << practice << "AccountsInterface"
+                                               << "ObjectIDParam" << boolean << "0" << none << top;
+        QTest::newRow("4 kHz limit") << practice << "Industrial"
+                                     << "Norm4000" << integer << "20" << none << top;
+        QTest::newRow("3 kHz change") << practice << "Industrial"
+                                      << "Change3000" << integer << "10" << none << top;
+        QTest::newRow("female I-V SD") << practice << "ABR"
+                                       << "fI_Vs" << decimal << "0.17" << none << top;
+        QTest::newRow("verdict key with hyphen")
+            << practice << "ABR"
+            << "IPII-V95L" << text
+            << "Questionable study: Left I-V interpeak interval was between the 95th and 99th percentiles."
+            << none << top;
+        QTest::newRow("ECoG limit") << practice << "ECoG"
+                                    << "ECoGNrm" << decimal << "0.3" << none << top;
+        QTest::newRow("survey practice number") << practice << "Practice"
+                                                << "OvaluneNumber" << text << "999" << none << top;
+        QTest::newRow("proposed login") << profile << "Main"
+                                        << "UserName" << text << "SYSDBA" << none << top;
+        QTest::newRow("export folder") << profile << "Export"
+                                       << "Path" << text << "Export" << none << top;
+        QTest::newRow("calendar bookmark") << profile << "Calendar"
+                                           << "Bookmark" << date << "" << none << top;
+        QTest::newRow("calendar view, removed at start") << profile << "Schedule"
+                                                         << "View" << integer << "0" << none << top;
+        QTest::newRow("preview SMS") << profile << "Reminders"
+                                     << "PreviewSMSMessages" << boolean << "1" << none << top;
+    }
+
+    void registryHoldsTheKeys()
+    {
+        QFETCH(int, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(int, type);
+        QFETCH(QString, defaultValue);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        const TSettingKey* found = TSettingsRegistry::Find(TSettingsFile(file), section, key);
+        QVERIFY(found);
+        QCOMPARE(found->SectionName(), section);
+        QCOMPARE(found->KeyName(), key);
+        QCOMPARE(int(found->Type), type);
+        QCOMPARE(QString::fromUtf8(found->Default), defaultValue);
+        QCOMPARE(found->Minimum, minimum);
+        QCOMPARE(found->Maximum, maximum);
+    }
+
     void readsFollowTheFileRules_data()
     {
         QTest::addColumn<QByteArray>("practiceFile");
@@ -155,6 +256,7 @@ private slots:
         QCOMPARE(settings.ReadText(Setting::TableSQLDir), folders.ProgramFolder + "/Tables");
         QCOMPARE(settings.ReadText(Setting::Database), folders.UserDataFolder + "/Database/Quenvar.fdb");
         QCOMPARE(settings.ReadText(Setting::SynchroniseApplication), QDir::cleanPath(folders.ProgramFolder));
+        QCOMPARE(settings.ReadText(Setting::ExportPath), folders.SettingsFolder + "/Export");
         QVERIFY(!settings.IsPresent(Setting::EClaimDir));
     }
 
