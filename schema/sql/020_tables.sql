@@ -921,6 +921,9 @@ CREATE TABLE CALENDAR (
     CREATED_BY               VARCHAR(63) DEFAULT CURRENT_USER,
     TAG                      INTEGER,
     OBJECT_ID                VARCHAR(38),
+    /* Exchange files and synchronisation carry the events changed since a date, and keep the newer of
+       two versions of an event. */
+    UPDATED                  TIMESTAMP,
     CONSTRAINT PK_CALENDAR PRIMARY KEY (EVENT_PK)
 );
 
@@ -964,6 +967,7 @@ CREATE TABLE CALENDAR_ARCHIVE (
     CREATED_BY               VARCHAR(63) DEFAULT CURRENT_USER,
     TAG                      INTEGER,
     OBJECT_ID                VARCHAR(38),
+    UPDATED                  TIMESTAMP,
     CONSTRAINT PK_CALENDAR_ARCHIVE PRIMARY KEY (EVENT_PK)
 );
 
@@ -1336,7 +1340,7 @@ CREATE TABLE IMPORT_ITEM_SALES (
     FIRSTNAME                VARCHAR(60),
     CUSTOMERSNUMBER          VARCHAR(30),
     INVOICENUMBER            VARCHAR(30),
-    ITEMNUMBER               VARCHAR(60),
+    ITEMNUMBER               VARCHAR(100),  -- holds a mapped account name (ACCOUNT_MAP.MAPS_TO)
     SALEDATE                 VARCHAR(20),
     EXTAXPRICE               NUMERIC(18, 2),
     INCTAXPRICE              NUMERIC(18, 2),
