@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -210,10 +211,77 @@ void TServices::Restore(const QString& backupFile, bool replace, const TLineHand
         throw EDbError(QStringLiteral("No database given to restore into"));
     if (backupFile.trimmed().isEmpty())
         throw EDbError(QStringLiteral("No backup file given"));
+    if (!replace) {
+        RestoreInto(m_params, backupFile, false, onLine, pageSize);
+        return;
+    }
+
+    // The engine's own replace removes the database before it has read the backup, so a damaged or
+    // cut-short backup would cost the very database it was meant to replace. The backup is restored
+    // beside the database first; only a complete restore takes the database's place.
+    TConnectionParams staging = m_params;
+    const QString stagingPath = m_params.FilePath() + QStringLiteral(".restoring");
+    staging.Database = m_params.IsEmbedded()
+                           ? stagingPath
+                           : m_params.Host() +
+                                 (m_params.Port() ? u'/' + QString::number(m_params.Port()) : QString()) +
+                                 u':' + stagingPath;
+    DropIfPresent(staging); // left over from an earlier restore that was cut off
+    RestoreInto(staging, backupFile, false, onLine, pageSize);
+
+    if (!m_params.IsEmbedded()) {
+        // A server's files are out of this program's reach: with the backup proven complete, the
+        // engine replaces the database from it.
+        DropIfPresent(staging);
+        RestoreInto(m_params, backupFile, true, onLine, pageSize);
+        return;
+    }
+    try {
+        RefuseIfInUse(m_params);
+        std::error_code error;
+        std::filesystem::rename(std::filesystem::path(stagingPath.toStdU16String()),
+                                std::filesystem::path(m_params.FilePath().toStdU16String()), error);
+        if (error)
+            throw EDbError(QStringLiteral("The restored database could not take the place of %1: %2")
+                               .arg(m_params.FilePath(), QString::fromStdString(error.message())));
+    } catch (...) {
+        DropIfPresent(staging);
+        throw;
+    }
+}
+
+void TServices::DropIfPresent(const TConnectionParams& params)
+{
+    if (params.IsEmbedded() && !QFileInfo::exists(params.FilePath()))
+        return;
+    try {
+        TConnection db(params);
+        db.Open();
+        db.DropDatabase();
+    } catch (const EDbError&) {
+        // Not there, or not a database: nothing of ours to remove.
+    }
+}
+
+void TServices::RefuseIfInUse(const TConnectionParams& params)
+{
+    if (!QFileInfo::exists(params.FilePath()))
+        return;
+    TConnection db(params);
+    db.Open(); // says so when another program holds the file
+    if (db.Attachments().size() > 1)
+        throw EDbError(
+            QStringLiteral("The database %1 is in use; close it everywhere before restoring over it.")
+                .arg(params.FilePath()));
+}
+
+void TServices::RestoreInto(const TConnectionParams& target, const QString& backupFile, bool replace,
+                            const TLineHandler& onLine, int pageSize)
+{
     TXpb spb(IXpbBuilder::SPB_START);
     spb.Tag(isc_action_svc_restore);
-    spb.Str(isc_spb_bkp_file, ServicePath(m_params, backupFile));
-    spb.Str(isc_spb_dbname, ServicePath(m_params, m_params.FilePath()));
+    spb.Str(isc_spb_bkp_file, ServicePath(target, backupFile));
+    spb.Str(isc_spb_dbname, ServicePath(target, target.FilePath()));
     // Shadow files named in a backup belong to the machine that made it. Committing table by table
     // keeps what was restored when a later table fails.
     int options = isc_spb_res_no_shadow | isc_spb_res_one_at_a_time;
@@ -240,22 +308,22 @@ void TServices::Restore(const QString& backupFile, bool replace, const TLineHand
     // failures. Whatever was at that path before is gone already (replace) or was never there.
     auto dropPartial = [&]() -> QString {
         try {
-            TConnection partial(m_params);
+            TConnection partial(target);
             partial.Open();
             partial.DropDatabase();
             return QStringLiteral(" The partly restored database was removed.");
         } catch (const EDbError& error) {
             return QStringLiteral(
                        " The partly restored database %1 could not be removed (%2); do not use it.")
-                .arg(m_params.FilePath(), error.Text());
+                .arg(target.FilePath(), error.Text());
         }
     };
     try {
-        TServiceAttachment service(m_params);
+        TServiceAttachment service(target);
         service.Start(spb);
         service.ReadLines(watch);
     } catch (const EDbError&) {
-        if (created && !completed && (!m_params.IsEmbedded() || QFileInfo::exists(m_params.FilePath())))
+        if (created && !completed && (!target.IsEmbedded() || QFileInfo::exists(target.FilePath())))
             dropPartial();
         throw;
     }

@@ -23,8 +23,9 @@ public:
     // engine's text, also when it is met after some lines have come.
     void Backup(const QString& backupFile, const TLineHandler& onLine = {});
     // Restores backupFile into the database of Params; replace overwrites an existing database,
-    // otherwise an existing one is an error. Shadow files are not recreated and each table is
-    // committed on its own. pageSize 0 keeps the page size of the backup.
+    // otherwise an existing one is an error. A replaced database stays as it was unless the backup
+    // restored completely (it is restored beside it first). Shadow files are not recreated and each
+    // table is committed on its own. pageSize 0 keeps the page size of the backup.
     void Restore(const QString& backupFile, bool replace, const TLineHandler& onLine = {}, int pageSize = 0);
 
     // User maintenance on the security database of the server (or of the local engine).
@@ -44,5 +45,9 @@ public:
     QList<TUser> UserList();
 
 private:
+    void RestoreInto(const TConnectionParams& target, const QString& backupFile, bool replace,
+                     const TLineHandler& onLine, int pageSize);
+    static void DropIfPresent(const TConnectionParams& params);
+    static void RefuseIfInUse(const TConnectionParams& params);
     TConnectionParams m_params;
 };

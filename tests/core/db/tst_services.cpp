@@ -7,6 +7,7 @@
 #include "tests/support/TTestDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -125,7 +126,8 @@ class TstServices : public QObject
     // finish would be.
     void MakeTruncatedBackup(const QString& where, const QString& cutFile)
     {
-        const TConnectionParams source = ParamsFor(where, QStringLiteral("cut-source.fdb"));
+        const TConnectionParams source =
+            ParamsFor(where, QStringLiteral("source-of-%1.fdb").arg(QFileInfo(cutFile).completeBaseName()));
         const QString full = FileFor(where, QStringLiteral("full.fbk"));
         {
             TConnection db(source);
@@ -197,6 +199,29 @@ private slots:
             QVERIFY(count.ExecuteAndFetch());
             QCOMPARE(count.Value(0).toInt(), 0);
         }
+        // A bad backup never costs the database it was meant to replace.
+        const QString junk = FileFor(where, QStringLiteral("junk.fbk"));
+        const QString cut = FileFor(where, QStringLiteral("half.fbk"));
+        {
+            QFile file(junk);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a backup\n");
+        }
+        MakeTruncatedBackup(where, cut);
+        for (const QString& bad : {junk, cut}) {
+            QFile tty(QStringLiteral("/dev/tty"));
+            if (bad == cut && where == QLatin1String("embedded") && tty.open(QIODevice::ReadWrite))
+                continue; // the embedded engine would ask on the terminal for the next volume
+            QVERIFY_THROWS_EXCEPTION(EDbError, restore.Restore(bad, true));
+            TConnection db(target);
+            db.Open();
+            TTransaction tr(db);
+            TStatement count(tr, QStringLiteral("SELECT COUNT(*) FROM SVC_ITEMS"));
+            QVERIFY(count.ExecuteAndFetch());
+            QCOMPARE(count.Value(0).toInt(), 0);
+            QVERIFY(!QFile::exists(FileFor(where, QStringLiteral("restored.fdb.restoring"))));
+        }
+
         restore.Restore(backup, true);
         TConnection db(target);
         db.Open();
