@@ -125,6 +125,40 @@ TDecimal ToDecimal(const QString& name, const QVariant& value)
     }
 }
 
+// Timestamps are wall-clock values without a zone. Local time cannot show the hour skipped when
+// daylight saving starts; such a value is handed out in UTC so that its date and time stay as stored.
+QDateTime WallClockDateTime(const QDate& date, const QTime& time)
+{
+    QDateTime local(date, time);
+    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
+}
+
+// The date and time of day a value stands for, read without passing through local time.
+bool WallClock(const QVariant& value, QDate& date, QTime& time)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        date = value.toDateTime().date();
+        time = value.toDateTime().time();
+        break;
+    case QMetaType::QDate:
+        date = value.toDate();
+        time = QTime(0, 0);
+        break;
+    default: {
+        static const QRegularExpression pattern(
+            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:[ T](\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d{1,3})?)?))?$"));
+        const auto match = pattern.match(value.toString().trimmed());
+        if (!match.hasMatch())
+            return false;
+        date = QDate::fromString(match.captured(1), Qt::ISODate);
+        time = match.captured(2).isEmpty() ? QTime(0, 0)
+                                           : QTime::fromString(match.captured(2), Qt::ISODateWithMs);
+    }
+    }
+    return date.isValid() && time.isValid();
+}
+
 } // namespace
 
 // Message buffers laid out by IMessageMetadata.
@@ -422,21 +456,11 @@ void TStatement::BindInput()
             break;
         }
         case SQL_TIMESTAMP: {
-            QDateTime stamp =
-                value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime();
-            if (!stamp.isValid() && value.typeId() == QMetaType::QString) {
-                stamp = QDateTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
-                if (!stamp.isValid())
-                    stamp = QDateTime::fromString(value.toString().trimmed(),
-                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                if (!stamp.isValid())
-                    stamp = QDate::fromString(value.toString().trimmed(), Qt::ISODate).startOfDay();
-            }
-            if (!stamp.isValid())
+            QDate d;
+            QTime t;
+            if (!WallClock(value, d, t))
                 BadValue(name, value, "date and time");
             ISC_TIMESTAMP v;
-            const QDate d = stamp.date();
-            const QTime t = stamp.time();
             v.timestamp_date = util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
             v.timestamp_time = util->encodeTime(unsigned(t.hour()), unsigned(t.minute()),
                                                 unsigned(t.second()), unsigned(t.msec()) * 10);
@@ -655,7 +679,7 @@ QVariant TStatement::Value(int index) const
         unsigned y, m, d, h, mi, s, f;
         util->decodeDate(v.timestamp_date, &y, &m, &d);
         util->decodeTime(v.timestamp_time, &h, &mi, &s, &f);
-        return QDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(f / 10)));
+        return WallClockDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(f / 10)));
     }
     case SQL_BLOB: {
         ISC_QUAD id;

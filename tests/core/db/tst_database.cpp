@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QTest>
+#include <ctime>
 #include <thread>
 
 // Runs against a private copy of the template database; every table here is the test's own.
@@ -118,6 +119,43 @@ private slots:
             QCOMPARE(got, expected);
         }
         QVERIFY(!select.Next());
+    }
+
+    void WallClockInTheDaylightSavingGap()
+    {
+        // 02:30 on the day Sydney moves its clocks forward does not exist there, but the database holds
+        // wall-clock times (a Queensland clinic's, say) and must give them back unchanged.
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", "Australia/Sydney");
+        tzset();
+        TTestDatabase test;
+        TConnection& db = test.Db();
+        db.ExecuteImmediate("CREATE TABLE T_DST (ID INTEGER, STAMP TIMESTAMP)");
+        {
+            TTransaction tr(db);
+            TStatement insert(tr, "INSERT INTO T_DST VALUES (:ID, :STAMP)");
+            insert.Bind("ID", 1).Bind("STAMP", "2026-10-04 02:30:00").Execute();
+            insert.Bind("ID", 2)
+                .Bind("STAMP", QDateTime(QDate(2026, 10, 4), QTime(2, 45), Qt::UTC))
+                .Execute();
+            tr.Commit();
+        }
+        TTransaction tr(db);
+        TStatement select(tr, "SELECT STAMP FROM T_DST ORDER BY ID");
+        select.Execute();
+        QList<QDateTime> got;
+        while (select.Next())
+            got << select.Value(0).toDateTime();
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        tzset();
+        QCOMPARE(got.size(), 2);
+        QVERIFY(got[0].isValid());
+        QCOMPARE(got[0].date(), QDate(2026, 10, 4));
+        QCOMPARE(got[0].time(), QTime(2, 30));
+        QCOMPARE(got[1].time(), QTime(2, 45));
     }
 
     void LargeBlob()
