@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 TCli::TCli(QTextStream& out, QTextStream& err) : m_out(out), m_err(err) {}
@@ -155,8 +156,11 @@ int Sql(TCli& cli, const QStringList& raw)
     db.Open();
     TTransaction tr(db);
     TStatement statement(tr, args.Positional[0]);
-    for (const auto& [name, value] : params)
+    for (const auto& [name, value] : params) {
+        if (!statement.HasParam(name))
+            throw EUsage(QStringLiteral("The statement has no parameter :%1").arg(name).toStdString());
         statement.SetParam(name, value);
+    }
     for (const QString& name : statement.ParamNames()) {
         bool given = false;
         for (const auto& param : params)
@@ -241,9 +245,9 @@ int DemoCreate(TCli& cli, const QStringList& raw)
     try {
         demo.Build();
     } catch (...) {
-        // Half a demo practice is no use to anyone: take the file away again.
-        if (db.IsOpen() && db.Params().IsEmbedded())
-            db.DropDatabase();
+        // Half a demo practice is no use to anyone: take the file away again, also when the
+        // connection is gone already (an interrupted run).
+        db.DiscardNewDatabase();
         throw;
     }
     db.Close();

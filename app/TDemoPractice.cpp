@@ -411,6 +411,8 @@ void TDemoPractice::Build()
     }
 
     for (int first = 0; first < total; first += slice) {
+        if (TFirebird::SignalReceived())
+            throw EDbError(QStringLiteral("Interrupted"));
         const int count = std::min(slice, total - first);
         TTransaction tr(m_db);
         const qint64 clientKey = ReserveKeys(m_db, tr, "CLIENTS_GEN", count);

@@ -10,6 +10,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Quenvar"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // On SIGINT or SIGTERM the database library closes every connection; the command then fails and
+    // says why it stopped.
+    TFirebird::OnSignalShutdown([] {});
     int rc;
     {
         TCli cli(out, err);
@@ -17,6 +20,11 @@ int main(int argc, char* argv[])
         rc = cli.Run(app.arguments().mid(1));
     }
     out.flush();
+    if (TFirebird::SignalReceived()) {
+        err << "Interrupted: the command did not finish.\n";
+        err.flush();
+        rc = 1;
+    }
     TFirebird::Shutdown();
     return rc;
 }

@@ -16,6 +16,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quenvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quenvar 5.0"));
 
+    // On SIGINT or SIGTERM the database library closes every connection; the program then ends too.
+    TFirebird::OnSignalShutdown(
+        [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+
     int rc = 1;
     {
         // The first argument, when given, is the folder that holds the settings files.
@@ -35,6 +39,7 @@ int main(int argc, char* argv[])
             TFirebird::Shutdown();
             return 1;
         }
+        qInfo().noquote() << QStringLiteral("Quenvar: working on the database %1").arg(params.Database);
         TMainWindowStub window(db);
         window.show();
         rc = app.exec();

@@ -60,10 +60,7 @@ void CreateDatabase(TConnection& db)
         tr.Commit();
     } catch (...) {
         // A half-built database must not be mistaken for a working one later.
-        try {
-            db.DropDatabase();
-        } catch (...) {
-        }
+        db.DiscardNewDatabase();
         throw;
     }
 }

@@ -33,7 +33,8 @@ quenvar_install() {
             exit 1
         fi
     fi
-    # The server package must not start a system-wide server: tests start their own on loopback.
+    # The tests start a private server of their own on loopback; a system-wide one the server package
+    # may start on a machine with systemd does not get in their way.
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }

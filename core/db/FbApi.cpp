@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QtGlobal>
 #include <mutex>
 
@@ -13,15 +14,17 @@ IMaster* Master()
 {
     static IMaster* master = [] {
         // Every process of the program must share one lock folder, or two embedded engines could
-        // open the same file at once. The caller (tests, scripts) may set it; otherwise it is a
-        // per-user runtime folder.
+        // open the same file at once. The caller (tests, scripts) may set it; otherwise it is the
+        // user's runtime folder, or without one a folder in the user's cache: never a shared folder
+        // such as /tmp, where another user could plant it first.
         if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
             const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-            const QString lockDir = runtime.isEmpty()
-                                        ? QDir::tempPath() + QStringLiteral("/quenvar-firebird-") +
-                                              qEnvironmentVariable("USER", QStringLiteral("user"))
-                                        : runtime + QStringLiteral("/quenvar-firebird");
+            const QString lockDir =
+                runtime.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                                        QStringLiteral("/quenvar/firebird-lock")
+                                  : runtime + QStringLiteral("/quenvar-firebird");
             QDir().mkpath(lockDir);
+            QFile::setPermissions(lockDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir));
         } else {
             QDir().mkpath(qEnvironmentVariable("FIREBIRD_LOCK"));

@@ -6,6 +6,7 @@
 #include "core/db/TTransaction.h"
 
 #include <QFile>
+#include <atomic>
 
 using namespace Firebird;
 using FbApi::TStatus;
@@ -121,6 +122,21 @@ void TConnection::DropDatabase()
     m_attachment = nullptr; // dropDatabase releases the attachment on success
 }
 
+void TConnection::DiscardNewDatabase() noexcept
+{
+    try {
+        DropDatabase();
+        return;
+    } catch (...) {
+    }
+    try {
+        Close();
+    } catch (...) {
+    }
+    if (m_params.IsEmbedded())
+        QFile::remove(m_params.FilePath());
+}
+
 void TConnection::Close()
 {
     if (!m_attachment)
@@ -215,6 +231,37 @@ void TConnection::Notify(TMonitorEvent::TKind kind, const QString& text, const Q
 }
 
 namespace TFirebird {
+
+namespace {
+std::function<void()>& SignalHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+std::atomic<bool> g_signalled = false;
+
+int ShutdownCallback(const int reason, const int, void*)
+{
+    // Called before the connections are shut, so that whoever sees them fail knows why.
+    if (reason == fb_shutrsn_signal && !g_signalled.exchange(true) && SignalHandler())
+        SignalHandler()();
+    return 0;
+}
+} // namespace
+
+void OnSignalShutdown(std::function<void()> handler)
+{
+    SignalHandler() = std::move(handler);
+    FbApi::Master(); // fixes the lock folder before the library starts
+    ISC_STATUS_ARRAY status = {};
+    fb_shutdown_callback(status, ShutdownCallback, fb_shut_preproviders, nullptr);
+}
+
+bool SignalReceived()
+{
+    return g_signalled;
+}
 
 void Shutdown()
 {

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace Firebird {
@@ -45,6 +46,10 @@ public:
     void CreateDatabase(int pageSize = 16384, bool forcedWrites = true);
     // Drops the open database (its file is deleted) and closes.
     void DropDatabase();
+    // Throws away a database this connection has just created and could not finish: dropped, or,
+    // when the engine can no longer do that (the connection was shut down), its local file deleted.
+    // Never throws.
+    void DiscardNewDatabase() noexcept;
 
     // Attachments to this database, this one marked IsCurrent (needs MON$ access).
     QList<TAttachmentInfo> Attachments();
@@ -78,4 +83,10 @@ private:
 namespace TFirebird {
 // Ends the embedded engine cleanly; call once before the process exits.
 void Shutdown();
+// The client library catches SIGINT and SIGTERM itself: it shuts every attachment down and lets the
+// process run on. The handler is called then (on one of the library's threads) so that the program can
+// end. Set it once, before the first connection.
+void OnSignalShutdown(std::function<void()> handler);
+// Whether such a signal has come; long loops check it to stop early.
+bool SignalReceived();
 } // namespace TFirebird

@@ -2,6 +2,7 @@
 
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
+#include "core/db/TSqlScanner.h"
 #include "core/db/TTransaction.h"
 
 #include <QFile>
@@ -35,20 +36,10 @@ QStringList TScriptRunner::Split(const QString& script)
     while (i < n) {
         const QChar c = script[i];
         // Literals and quoted names are copied whole: a terminator inside them is text.
-        if (c == u'\'' || c == u'"') {
-            int j = i + 1;
-            while (j < n) {
-                if (script[j] == c) {
-                    if (j + 1 < n && script[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            current += QStringView(script).mid(i, qMin(j + 1, n) - i);
-            i = j + 1;
+        const int quoted = TSqlScanner::QuotedEnd(script, i);
+        if (quoted >= 0) {
+            current += QStringView(script).mid(i, quoted - i);
+            i = quoted;
             continue;
         }
         if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
@@ -75,7 +66,6 @@ QStringList TScriptRunner::Split(const QString& script)
         }
         current += c;
         ++i;
-        // SET TERM ends at its own line even when written without the old terminator.
     }
     flush();
     return statements;

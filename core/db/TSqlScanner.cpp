@@ -21,20 +21,9 @@ int SkipNonCode(const QString& sql, int i)
 {
     const int n = sql.size();
     const QChar c = sql[i];
-    if (c == u'\'' || c == u'"') {
-        int j = i + 1;
-        while (j < n) {
-            if (sql[j] == c) {
-                if (j + 1 < n && sql[j + 1] == c) {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
-            ++j;
-        }
-        return n;
-    }
+    const int quoted = QuotedEnd(sql, i);
+    if (quoted >= 0)
+        return quoted;
     if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
         const int end = sql.indexOf(u'\n', i);
         return end < 0 ? n : end;
@@ -47,6 +36,41 @@ int SkipNonCode(const QString& sql, int i)
 }
 
 } // namespace
+
+int QuotedEnd(const QString& sql, int start)
+{
+    const int n = sql.size();
+    const QChar c = sql[start];
+    if (c == u'\'' || c == u'"') {
+        int j = start + 1;
+        while (j < n) {
+            if (sql[j] == c) {
+                if (j + 1 < n && sql[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    }
+    // q'<…>' with a delimiter of choice: brackets close with their partner, anything else with itself.
+    if ((c == u'q' || c == u'Q') && start + 2 < n && sql[start + 1] == u'\'' &&
+        (start == 0 || !IsNamePart(sql[start - 1]))) {
+        const QChar open = sql[start + 2];
+        const QChar close = open == u'('   ? u')'
+                            : open == u'[' ? u']'
+                            : open == u'{' ? u'}'
+                            : open == u'<' ? u'>'
+                                           : open;
+        for (int j = start + 3; j + 1 < n; ++j)
+            if (sql[j] == close && sql[j + 1] == u'\'')
+                return j + 2;
+        return n;
+    }
+    return -1;
+}
 
 TParsedParams ParseParams(const QString& sql)
 {
@@ -94,7 +118,7 @@ TParsedParams ParseParams(const QString& sql)
 
 QString MaskSecrets(const QString& sql)
 {
-    static const QRegularExpression password(QStringLiteral("(\\bPASSWORD\\s+)'(?:[^']|'')*'"),
+    static const QRegularExpression password(QStringLiteral("(\\bPASSWORD\\s*)'(?:[^']|'')*'"),
                                              QRegularExpression::CaseInsensitiveOption);
     QString masked = sql;
     masked.replace(password, QStringLiteral("\\1'*****'"));

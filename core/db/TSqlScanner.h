@@ -17,6 +17,10 @@ struct TParsedParams
 // case-insensitive; "::" and a ':' not followed by a letter are left alone.
 TParsedParams ParseParams(const QString& sql);
 
+// Where a string literal or quoted identifier that starts at `start` ends (the index just past it), or
+// -1 when none starts there. Knows '…' with '' escapes, "…" with "" escapes and q'{…}' literals.
+int QuotedEnd(const QString& sql, int start);
+
 // Replaces the text of PASSWORD '…' clauses with asterisks so that statements can be shown or logged.
 QString MaskSecrets(const QString& sql);
 

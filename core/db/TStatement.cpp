@@ -184,7 +184,18 @@ struct TStatement::TBuffers
 TStatement::TStatement(TTransaction& tr, const QString& sql)
     : m_tr(&tr), m_db(tr.Connection()), m_sql(sql), m_buf(std::make_unique<TBuffers>())
 {
-    Prepare();
+    try {
+        Prepare();
+    } catch (...) {
+        // No destructor runs for a constructor that throws: free what was prepared here.
+        if (m_stmt) {
+            TStatus status;
+            m_stmt->free(&status);
+            if (status.Failed())
+                m_stmt->release();
+        }
+        throw;
+    }
 }
 
 TStatement::~TStatement()
@@ -426,11 +437,17 @@ void TStatement::BindInput()
             break;
         }
         case SQL_BOOLEAN: {
-            const QString text = value.toString().toUpper();
-            const bool v = value.typeId() == QMetaType::Bool
-                               ? value.toBool()
-                               : (text == u"T" || text == u"TRUE" || text == u"1");
-            *data = v ? 1 : 0;
+            static const QStringList yes = {"T", "TRUE", "Y", "YES", "1"};
+            static const QStringList no = {"F", "FALSE", "N", "NO", "0"};
+            const QString text = value.toString().trimmed().toUpper();
+            if (value.typeId() == QMetaType::Bool)
+                *data = value.toBool() ? 1 : 0;
+            else if (yes.contains(text))
+                *data = 1;
+            else if (no.contains(text))
+                *data = 0;
+            else
+                BadValue(name, value, "yes or no");
             break;
         }
         case SQL_TYPE_DATE: {

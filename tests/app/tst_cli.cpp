@@ -1,3 +1,4 @@
+#include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
 #include "core/db/TDecimal.h"
 #include "core/db/TStatement.h"
@@ -149,6 +150,10 @@ private slots:
         QCOMPARE(update.ExitCode, 0);
         const TRun check = Cli({"sql", "--db", test.Path(), "SELECT FEE FROM T_CSV WHERE ID = 2"});
         QCOMPARE(check.Out, QString("FEE\n99999999999999.99\n"));
+
+        const TRun stray = Cli({"sql", "--db", test.Path(), "SELECT 1 FROM RDB$DATABASE", "--param", "A=1"});
+        QCOMPARE(stray.ExitCode, 2);
+        QVERIFY2(stray.Err.contains("has no parameter :A"), qPrintable(stray.Err));
     }
 
     void DatabasePathFromSettings()
@@ -225,6 +230,52 @@ private slots:
         const TRun run = Cli({"sql", "--db", test.Path(), "SELECT 1 FROM RDB$DATABASE"});
         QCOMPARE(run.ExitCode, 1);
         QVERIFY2(run.Err.contains("is open in another program on this computer"), qPrintable(run.Err));
+    }
+
+    void InterruptedDemoLeavesNothing()
+    {
+        TTestDatabase scratch;
+        const QString path = scratch.TempDir() + "/interrupted.fdb";
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral(QUENVAR_CLI), {"demo", "create", path, "--clients", "1000000"});
+        QVERIFY(process.waitForStarted());
+        // Wait until clients are being written, then stop it as a shutdown or Ctrl-C would.
+        QString progress;
+        while (!progress.contains(" of 1000000 clients") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            progress += QString::fromUtf8(process.readAll());
+        }
+        process.terminate();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(process.readAll()).contains("Interrupted"));
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void DesktopProgramEndsOnTerminate()
+    {
+        TTestDatabase test;
+        QFile ini(test.TempDir() + "/Firebird.ini");
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QString("[Connection]\r\nDatabase=%1\r\n").arg(test.Path()).toUtf8());
+        ini.close();
+        QProcess program;
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(QStringLiteral(QUENVAR_GUI), {test.TempDir()});
+        QVERIFY(program.waitForStarted());
+        // The program says when it has the database open.
+        QString said;
+        while (!said.contains("working on the database") && program.state() == QProcess::Running &&
+               program.waitForReadyRead(30000))
+            said += QString::fromUtf8(program.readAll());
+        QVERIFY2(said.contains(test.Path()), qPrintable(said));
+        // It holds the file: this process cannot open it now.
+        QVERIFY_THROWS_EXCEPTION(EDbError, TConnection(test.Params()).Open());
+        program.terminate();
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     }
 
     void BackupAndRestore()

@@ -77,6 +77,7 @@ private slots:
         QTest::newRow("timestamp") << "C_STAMP" << QVariant(QDateTime(QDate(2026, 12, 14), QTime(9, 30)))
                                    << QVariant(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
         QTest::newRow("boolean") << "C_BOOL" << QVariant(true) << QVariant(true);
+        QTest::newRow("boolean from text") << "C_BOOL" << QVariant("F") << QVariant(false);
         QTest::newRow("text blob") << "C_MEMO" << QVariant(QString::fromUtf8("line 1\r\nliné 2"))
                                    << QVariant(QString::fromUtf8("line 1\r\nliné 2"));
         QTest::newRow("binary blob") << "C_IMAGE" << QVariant(QByteArray("\x00\xff\x10", 3))
@@ -223,12 +224,41 @@ private slots:
         QVERIFY(select.ExecuteAndFetch());
         QCOMPARE(select.Value(0).toInt(), 4);
         QVERIFY_THROWS_EXCEPTION(EDbError, select.SetParam("NOPE", 1));
-        // Bad values are refused before anything reaches the database.
-        TStatement bad(tr, "INSERT INTO T_RE (A) VALUES (:A)");
-        bad.SetParam("A", "twelve");
-        QVERIFY_THROWS_EXCEPTION(EDbError, bad.Execute());
-        bad.SetParam("A", "1.5");
-        QVERIFY_THROWS_EXCEPTION(EDbError, bad.Execute());
+    }
+
+    void RefusesBadValues_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("words for an integer") << "INTEGER" << QVariant("twelve");
+        QTest::newRow("fraction for an integer") << "INTEGER" << QVariant("1.5");
+        QTest::newRow("too big for a smallint") << "SMALLINT" << QVariant(40000);
+        QTest::newRow("too big for money") << "NUMERIC(18,2)" << QVariant("99999999999999999.99");
+        QTest::newRow("not yes or no") << "BOOLEAN" << QVariant("maybe");
+        QTest::newRow("day first") << "DATE" << QVariant("31/12/2026");
+        QTest::newRow("thirteenth month") << "TIMESTAMP" << QVariant("2026-13-01 10:00");
+        QTest::newRow("too long") << "VARCHAR(3)" << QVariant("abcd");
+    }
+    void RefusesBadValues()
+    {
+        // Bad values are refused with a message before anything reaches the database.
+        QFETCH(QString, type);
+        QFETCH(QVariant, value);
+        TTestDatabase test;
+        TConnection& db = test.Db();
+        db.ExecuteImmediate(QString("CREATE TABLE T_BAD (V %1)").arg(type));
+        TTransaction tr(db);
+        TStatement insert(tr, "INSERT INTO T_BAD (V) VALUES (:V)");
+        insert.SetParam("V", value);
+        try {
+            insert.Execute();
+            QFAIL("the value was taken");
+        } catch (const EDbError& error) {
+            QVERIFY(!error.Text().isEmpty());
+        }
+        TStatement count(tr, "SELECT COUNT(*) FROM T_BAD");
+        QVERIFY(count.ExecuteAndFetch());
+        QCOMPARE(count.Value(0).toInt(), 0);
     }
 
     void StatementOutlivesItsTransaction()

@@ -35,6 +35,11 @@ private slots:
             << "WHERE A=? AND B=?" << QStringList{"P_1", "P2$"};
         QTest::newRow("colon not followed by a name") << "SELECT a : b, :1 FROM T"
                                                       << "SELECT a : b, :1 FROM T" << QStringList{};
+        QTest::newRow("q literal") << "SELECT q'{it's :X}' FROM T WHERE A = :Y"
+                                   << "SELECT q'{it's :X}' FROM T WHERE A = ?" << QStringList{"Y"};
+        QTest::newRow("q literal, own delimiter")
+            << "SELECT Q'!:a'b!' FROM T WHERE A = :B"
+            << "SELECT Q'!:a'b!' FROM T WHERE A = ?" << QStringList{"B"};
         QTest::newRow("unterminated literal") << "SELECT 'abc :X"
                                               << "SELECT 'abc :X" << QStringList{};
     }
@@ -56,6 +61,8 @@ private slots:
                                      << "CREATE USER CLERK PASSWORD '*****' FIRSTNAME 'A'";
         QTest::newRow("lower case") << "alter user x password 'abc'"
                                     << "alter user x password '*****'";
+        QTest::newRow("no blank before the quote") << "CREATE USER A PASSWORD'secret'"
+                                                   << "CREATE USER A PASSWORD'*****'";
         QTest::newRow("nothing to mask") << "SELECT PASSWORD_HINT FROM T"
                                          << "SELECT PASSWORD_HINT FROM T";
     }
@@ -92,6 +99,9 @@ private slots:
                                      "^\nSELECT 1 FROM RDB$DATABASE;"
                                   << QStringList{"CREATE PROCEDURE P AS BEGIN\n  EXIT;\nEND",
                                                  "SELECT 1 FROM RDB$DATABASE"};
+        QTest::newRow("terminator inside a q literal")
+            << "INSERT INTO A VALUES (q'[a;b]');SELECT 1 FROM RDB$DATABASE;"
+            << QStringList{"INSERT INTO A VALUES (q'[a;b]')", "SELECT 1 FROM RDB$DATABASE"};
         QTest::newRow("last statement without terminator")
             << "SELECT 1 FROM RDB$DATABASE" << QStringList{"SELECT 1 FROM RDB$DATABASE"};
     }
