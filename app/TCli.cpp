@@ -3,6 +3,7 @@
 #include "app/TAppPaths.h"
 #include "app/TDemoPractice.h"
 #include "core/settings/TSettings.h"
+#include "platform/Folders.h"
 
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
@@ -261,6 +262,9 @@ int DbPath(TCli& cli, const QStringList& raw)
     const TCliArgs args = TCliArgs::Parse(raw, {});
     if (args.Positional.size() > 1)
         throw EUsage("db path takes at most one SETTINGS_FOLDER");
+    if (TFolders::IsMissingFolder(args.Positional.value(0)))
+        throw EUsage(
+            QStringLiteral("The settings folder %1 does not exist").arg(args.Positional[0]).toStdString());
     const TSettings settings(TSettingsFolders::ForThisRun(args.Positional.value(0)));
     cli.Out() << TAppPaths::DatabaseConnection(settings).Database << '\n';
     return 0;

@@ -3,6 +3,7 @@
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
 #include "core/settings/TSettings.h"
+#include "platform/Folders.h"
 #include "schema/TSchema.h"
 
 #include <QApplication>
@@ -22,8 +23,17 @@ int main(int argc, char* argv[])
 
     int rc = 1;
     {
-        // The first argument, when given, is the folder that holds the settings files.
-        const TSettings settings(TSettingsFolders::ForThisRun(QApplication::arguments().value(1)));
+        // The first argument, when given, is the folder that holds the settings files. A folder that
+        // is not there is a mistake, not a reason to open some other database.
+        const QString settingsFolder = QApplication::arguments().value(1);
+        if (TFolders::IsMissingFolder(settingsFolder)) {
+            QMessageBox::critical(
+                nullptr, QStringLiteral("Quenvar 5.0"),
+                QStringLiteral("The settings folder %1 does not exist.").arg(settingsFolder));
+            TFirebird::Shutdown();
+            return 1;
+        }
+        const TSettings settings(TSettingsFolders::ForThisRun(settingsFolder));
         const TConnectionParams params = TAppPaths::DatabaseConnection(settings);
         TConnection db(params);
         try {

@@ -9,4 +9,6 @@
 double DateTimeToSerial(const QDateTime& value);
 double DateToSerial(QDate value);
 // Rounded to the millisecond; an invalid QDateTime for values outside the years 100 to 9999 or not finite.
+// The result is in local time, except for a reading in the hour skipped when daylight saving starts: that
+// one comes back in UTC, so that date() and time() still give the stored wall clock.
 QDateTime SerialToDateTime(double serial);

@@ -76,6 +76,11 @@ QString TFolders::ResolveSettingsFolder(const QString& firstArgument)
     return ResolveSettingsFolder(firstArgument, QDir::currentPath(), ProgramDataFolder(), UserConfigFolder());
 }
 
+bool TFolders::IsMissingFolder(const QString& argument)
+{
+    return !argument.isEmpty() && !QFileInfo(argument).isDir();
+}
+
 QString TFolders::LoginName()
 {
     QString name = qEnvironmentVariable("USER");

@@ -26,6 +26,10 @@ public:
     static QString ResolveSettingsFolder(const QString& firstArgument, const QString& currentFolder,
                                          const QString& programDataFolder, const QString& userConfigFolder);
     static QString ResolveSettingsFolder(const QString& firstArgument);
+    // Whether a first argument names a folder that is not there (a file is no folder either). The rule above
+    // would quietly fall back to the default settings and open another database, so the programs refuse
+    // such an argument instead; an empty argument is no argument and so not missing.
+    static bool IsMissingFolder(const QString& argument);
 
     // The login name, standing in for the Windows user name (profile file names begin with it); always
     // usable as a file name.

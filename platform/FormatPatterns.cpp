@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QVector>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -402,8 +403,69 @@ QString RenderSection(const QString& section, const TSectionLayout& layout, cons
     return out;
 }
 
+// The Windows build's general number form, used when a format pattern is empty: no thousands separators,
+// no trailing zeros, a decimal point only when needed, and an exponent ("1.5E-7", "1E20") only when asked.
+// `digits` has no leading or trailing zeros and stands for d.ddd x 10^exponent; empty means zero.
+QString GeneralForm(bool negative, const QString& digits, int exponent, bool scientific,
+                    const TFormatSettings& settings)
+{
+    if (digits.isEmpty())
+        return QStringLiteral("0");
+    QString out;
+    if (negative)
+        out += u'-';
+    if (scientific) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += settings.DecimalSeparator + digits.mid(1);
+        out += u'E';
+        if (exponent < 0)
+            out += u'-';
+        out += QString::number(std::abs(exponent));
+    } else if (exponent < 0) {
+        out += QStringLiteral("0") + settings.DecimalSeparator + QString(-exponent - 1, u'0') + digits;
+    } else {
+        out += digits.left(exponent + 1).leftJustified(exponent + 1, u'0');
+        if (digits.size() > exponent + 1)
+            out += settings.DecimalSeparator + digits.mid(exponent + 1);
+    }
+    return out;
+}
+
+// A double in the general form keeps 15 significant digits, as the Windows build did, so that sums such as
+// 0.1 + 0.2 read 0.3; values below 0.00001 or with more than 15 whole digits take an exponent.
+QString GeneralFloat(double value, const TFormatSettings& settings)
+{
+    constexpr int Precision = 15;
+    const QString text = QString::number(std::fabs(value), 'e', Precision - 1);
+    const qsizetype e = text.indexOf(u'e');
+    QString digits = text.left(e).remove(u'.');
+    const int exponent = text.mid(e + 1).toInt();
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    const bool scientific = exponent >= Precision || exponent < -5;
+    return GeneralForm(value < 0, digits, exponent, scientific, settings);
+}
+
+// An exact decimal in the general form keeps every digit and never takes an exponent: money is never
+// rounded by a missing pattern.
+QString GeneralDecimal(const TDecimalDigits& value, const TFormatSettings& settings)
+{
+    const QString all = value.whole + value.fraction;
+    qsizetype first = 0;
+    while (first < all.size() && all[first] == u'0')
+        ++first;
+    QString digits = all.mid(first);
+    while (digits.endsWith(u'0'))
+        digits.chop(1);
+    const int exponent = int(value.whole.size() - 1 - first);
+    return GeneralForm(value.negative && !digits.isEmpty(), digits, exponent, false, settings);
+}
+
 QString FormatDigits(const QString& pattern, const TDecimalDigits& value, const TFormatSettings& settings)
 {
+    if (pattern.isEmpty())
+        return GeneralDecimal(value, settings);
     const QStringList sections = SplitSections(pattern);
     const auto sectionAt = [&](int index) {
         // An empty negative or zero section falls back to the positive one.
@@ -436,20 +498,31 @@ const TFormatSettings& TFormatSettings::English()
     return settings;
 }
 
-QString FormatDateTime(const QString& pattern, const QDateTime& value, const TFormatSettings& settings)
+namespace {
+
+QString FormatWallClock(const QString& pattern, QDate date, QTime time, const TFormatSettings& settings)
 {
-    if (!value.isValid())
-        return {};
-    TDateTimeWriter writer(value.date(), value.time(), settings);
+    TDateTimeWriter writer(date, time, settings);
     writer.Write(pattern.isEmpty() ? QStringLiteral("c") : pattern, 0);
     return writer.Result();
 }
 
+} // namespace
+
+QString FormatDateTime(const QString& pattern, const QDateTime& value, const TFormatSettings& settings)
+{
+    if (!value.isValid())
+        return {};
+    return FormatWallClock(pattern, value.date(), value.time(), settings);
+}
+
+// The date and time overloads never pass through a local QDateTime: a midnight that daylight saving skips
+// (some zones change at 00:00) would make it invalid and the date would print as nothing.
 QString FormatDateTime(const QString& pattern, QDate value, const TFormatSettings& settings)
 {
     if (!value.isValid())
         return {};
-    return FormatDateTime(pattern, QDateTime(value, QTime(0, 0)), settings);
+    return FormatWallClock(pattern, value, QTime(0, 0), settings);
 }
 
 QString FormatDateTime(const QString& pattern, QTime value, const TFormatSettings& settings)
@@ -457,7 +530,7 @@ QString FormatDateTime(const QString& pattern, QTime value, const TFormatSetting
     if (!value.isValid())
         return {};
     // A bare time is a time on day 0 of the serial calendar, as it was on Windows.
-    return FormatDateTime(pattern, QDateTime(QDate(1899, 12, 30), value), settings);
+    return FormatWallClock(pattern, QDate(1899, 12, 30), value, settings);
 }
 
 QString FormatFloat(const QString& pattern, double value, const TFormatSettings& settings)
@@ -466,6 +539,8 @@ QString FormatFloat(const QString& pattern, double value, const TFormatSettings&
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (pattern.isEmpty())
+        return GeneralFloat(value, settings);
     // The shortest text that reads back as the same double: 2.675 rounds as 2.675, not as 2.67499999...
     const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
     return FormatDecimalText(pattern, text, settings);
@@ -532,5 +607,13 @@ QDateTime SerialToDateTime(double serial)
     }
     // -0.25 has a zero whole part but lies before the epoch day's midnight only on paper: it is 06:00 of
     // day 0, the same as +0.25, as on Windows.
-    return QDateTime(SerialEpoch.addDays(days), QTime::fromMSecsSinceStartOfDay(int(msecs)));
+    const QDate date = SerialEpoch.addDays(days);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(int(msecs));
+    const QDateTime local(date, time);
+    if (local.isValid())
+        return local;
+    // A serial is a wall-clock reading with no zone. One in the local hour that daylight saving skips names
+    // no local instant, and Qt makes such a value invalid; UTC has no gaps, so date() and time() still give
+    // the reading as stored.
+    return QDateTime(date, time, Qt::UTC);
 }

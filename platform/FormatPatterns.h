@@ -24,6 +24,8 @@ QString FormatDateTime(const QString& pattern, QTime value,
 // Number patterns: up to three sections (positive; negative; zero), "0" and "#" digit placeholders, "."
 // for the decimal point, "," anywhere for thousands separators, quoted literals. Rounding is half away
 // from zero on the decimal digits. The exponent forms ("E+") are not supported and print as written.
+// An empty pattern gives the general form: "1.5", "-0.25", "1E20"; a double keeps 15 significant digits,
+// an exact decimal all of its digits.
 QString FormatFloat(const QString& pattern, double value,
                     const TFormatSettings& settings = TFormatSettings::English());
 // An exact decimal given as text ("-1234.5", "0.005"); returns an empty string for text that is no number.

@@ -185,6 +185,8 @@ private slots:
         QTest::newRow("option without value") << QStringList{"sql", "S", "--db"} << 2 << "needs a value";
         QTest::newRow("bad param") << QStringList{"sql", "--db", "x.fdb", "S", "--param", "NOEQUALS"} << 2
                                    << "NAME=VALUE";
+        QTest::newRow("missing settings folder")
+            << QStringList{"db", "path", "/nonexistent/settings"} << 2 << "does not exist";
         QTest::newRow("bad clients") << QStringList{"demo", "create", "x.fdb", "--clients", "many"} << 2
                                      << "--clients";
         QTest::newRow("bad day") << QStringList{"demo", "create", "x.fdb", "--today", "31/12/2026"} << 2

@@ -118,19 +118,27 @@ private slots:
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("current");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("missing");
         // "with" holds a connection file (in other case), "without" does not, "program" does.
         QTest::newRow("argument holding the file") << "with"
                                                    << "without"
-                                                   << "with";
+                                                   << "with" << false;
         QTest::newRow("current folder holding the file") << ""
                                                          << "with"
-                                                         << "with";
+                                                         << "with" << false;
         QTest::newRow("falls back to the program's folder") << ""
                                                             << "without"
-                                                            << "program";
+                                                            << "program" << false;
         QTest::newRow("argument without the file") << "without"
                                                    << "with"
-                                                   << "program";
+                                                   << "program" << false;
+        // The rule still falls back, which is why the programs must ask whether the folder is missing.
+        QTest::newRow("argument naming a missing folder") << "wiht"
+                                                          << "with"
+                                                          << "program" << true;
+        QTest::newRow("argument naming a file") << "with/FIREBIRD.INI"
+                                                << "with"
+                                                << "program" << true;
     }
 
     void settingsFolder()
@@ -138,6 +146,7 @@ private slots:
         QFETCH(QString, argument);
         QFETCH(QString, current);
         QFETCH(QString, expected);
+        QFETCH(bool, missing);
         QTemporaryDir root;
         for (const char* folder : {"with", "without", "program", "config"})
             QDir(root.path()).mkdir(folder);
@@ -148,6 +157,7 @@ private slots:
         const auto at = [&](const QString& name) { return name.isEmpty() ? name : root.filePath(name); };
         QCOMPARE(TFolders::ResolveSettingsFolder(at(argument), at(current), at("program"), at("config")),
                  at(expected));
+        QCOMPARE(TFolders::IsMissingFolder(at(argument)), missing);
         // No connection file anywhere: the user's own folder, which can be written.
         QCOMPARE(TFolders::ResolveSettingsFolder(QString(), at("without"), at("config"), at("config")),
                  at("config"));

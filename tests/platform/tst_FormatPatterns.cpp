@@ -2,7 +2,9 @@
 #include "platform/FormatPatterns.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
+#include <ctime>
 
 namespace {
 
@@ -14,6 +16,16 @@ struct TMoney
     std::int64_t Units() const { return units; }
     int Scale() const { return scale; }
 };
+
+// Makes the C library, and with it Qt's local time, read TZ again.
+void ResetZone()
+{
+#ifdef Q_OS_WIN
+    _tzset();
+#else
+    tzset();
+#endif
+}
 
 } // namespace
 
@@ -195,6 +207,22 @@ private slots:
         QTest::newRow("long exact decimal") << "0.00"
                                             << "123456789012345678901.125"
                                             << "123456789012345678901.13";
+        // An empty pattern is the general form; an exact decimal keeps every digit.
+        QTest::newRow("general") << ""
+                                 << "1.5"
+                                 << "1.5";
+        QTest::newRow("general, trailing zeros dropped") << ""
+                                                         << "-0.2500"
+                                                         << "-0.25";
+        QTest::newRow("general, whole") << ""
+                                        << "1200.00"
+                                        << "1200";
+        QTest::newRow("general, zero") << ""
+                                       << "-0.000"
+                                       << "0";
+        QTest::newRow("general, long exact decimal") << ""
+                                                     << "123456789012345678901.125"
+                                                     << "123456789012345678901.125";
     }
 
     void formatNumber()
@@ -203,6 +231,39 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         QCOMPARE(FormatDecimalText(pattern, value), expected);
+    }
+
+    void formatFloat_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        // An empty pattern is the general form: 15 significant digits, an exponent only for very small or
+        // very large values.
+        QTest::newRow("general") << "" << 1.5 << "1.5";
+        QTest::newRow("general, whole") << "" << 2.0 << "2";
+        QTest::newRow("general, negative") << "" << -0.25 << "-0.25";
+        QTest::newRow("general, zero") << "" << 0.0 << "0";
+        QTest::newRow("general, negative zero") << "" << -0.0 << "0";
+        QTest::newRow("general, no thousands separators") << "" << 1234567.5 << "1234567.5";
+        QTest::newRow("general, sum read at 15 digits") << "" << 0.1 + 0.2 << "0.3";
+        QTest::newRow("general, a third") << "" << 1.0 / 3.0 << "0.333333333333333";
+        QTest::newRow("general, 2.675") << "" << 2.675 << "2.675";
+        QTest::newRow("general, 15 whole digits") << "" << 123456789012345.0 << "123456789012345";
+        QTest::newRow("general, 16 whole digits") << "" << 1234567890123456.0 << "1.23456789012346E15";
+        QTest::newRow("general, rounding carries into a 16th digit") << "" << 999999999999999.9 << "1E15";
+        QTest::newRow("general, large") << "" << 1e20 << "1E20";
+        QTest::newRow("general, smallest without exponent") << "" << 0.00001 << "0.00001";
+        QTest::newRow("general, small") << "" << -1.5e-7 << "-1.5E-7";
+        QTest::newRow("pattern") << "0.00" << 1.5 << "1.50";
+    }
+
+    void formatFloat()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(FormatFloat(pattern, value), expected);
     }
 
     // Names, separators and digits are English whatever the workstation's language, including languages
@@ -281,6 +342,51 @@ private slots:
         QVERIFY(!SerialToDateTime(1e12).isValid());
         const QDateTime odd(QDate(2031, 3, 17), QTime(23, 59, 59, 999));
         QCOMPARE(SerialToDateTime(DateTimeToSerial(odd)), odd);
+    }
+
+    // A serial has no zone: a reading that the local clock skips when daylight saving starts still comes
+    // back, and prints, as stored.
+    void dateSerialInDaylightSavingGap_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Sydney, 02:30 on the first Sunday of October")
+            << QByteArray("Australia/Sydney") << QDate(2026, 10, 4) << QTime(2, 30) << "04/10/2026 02:30";
+        // Midnight itself is skipped here, which a date alone must survive too.
+        QTest::newRow("Santiago, midnight")
+            << QByteArray("America/Santiago") << QDate(2024, 9, 8) << QTime(0, 0) << "08/09/2024 00:00";
+    }
+
+    void dateSerialInDaylightSavingGap()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        const QByteArray previousZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        ResetZone();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", previousZone);
+            else
+                qunsetenv("TZ");
+            ResetZone();
+        });
+        QVERIFY2(!QDateTime(date, time).isValid(), "the zone does not skip this reading (time zone data?)");
+
+        const double serial = DateTimeToSerial(QDateTime(date, time, Qt::UTC));
+        const QDateTime value = SerialToDateTime(serial);
+        QVERIFY(value.isValid());
+        QCOMPARE(value.date(), date);
+        QCOMPARE(value.time(), time);
+        QCOMPARE(DateTimeToSerial(value), serial);
+        QCOMPARE(FormatDateTime("dd/mm/yyyy hh:nn", value), expected);
+        QCOMPARE(FormatDateTime("c", value), time == QTime(0, 0) ? expected.left(10) : expected + ":00");
+        QCOMPARE(FormatDateTime("dd/mm/yyyy", date), expected.left(10));
     }
 };
 
