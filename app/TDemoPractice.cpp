@@ -391,24 +391,45 @@ void TDemoPractice::Build()
     // ---- clients and everything that hangs off them, committed in slices
     const int total = m_options.Clients;
     const int slice = 2000;
-    QVector<qint64> batchKeys; // processing, paid and rejected claims ride in these batches
+    // A batch per Minor CSID every fortnight for a year; the newest of each is still with the payer.
+    // A claim's state follows from its service date: after the newest batch it is new or pending, in
+    // the newest batch it is processing, in an older one paid or rejected.
+    constexpr int BatchesPerCsid = 26;
+    struct TBatch
+    {
+        qint64 Key;
+        QDate Prepared;
+        QDate PaymentDue; // invalid while unanswered
+    };
+    QVector<QVector<TBatch>> batches(minorCsids.size());
     {
         TTransaction tr(m_db);
-        const qint64 logKey = ReserveKeys(m_db, tr, "ECLAIMS_LOG_GEN", 12);
+        qint64 logKey = ReserveKeys(m_db, tr, "ECLAIMS_LOG_GEN", BatchesPerCsid * minorCsids.size());
         TStatement log(tr, "INSERT INTO ECLAIMS_LOG (ELOG_PK, OBJECT_ID, BATCH_NUMBER, MINOR_CSID, PREPARED, "
                            "DOWNLOADED, ACCEPTED, REJECTED, PAYMENT_DUE) VALUES (:PK, :OID, :NUMBER, :CSID, "
                            ":PREPARED, :DOWNLOADED, 0, 0, :DUE)");
-        for (int i = 0; i < 12; ++i) {
-            const QDateTime prepared(today.addDays(-7 * (12 - i)), QTime(17, 30));
-            const bool answered = i < 10; // the newest batch of each Minor CSID is still with the payer
-            log.Bind("PK", logKey + i).Bind("OID", rnd.Guid()).Bind("NUMBER", 1 + i / 2);
-            log.Bind("CSID", minorCsids[i % 2]).Bind("PREPARED", prepared);
-            log.Bind("DOWNLOADED", answered ? QVariant(prepared.addDays(3)) : QVariant());
-            log.Bind("DUE", answered ? QVariant(prepared.date().addDays(10)) : QVariant()).Execute();
-            batchKeys << logKey + i;
+        for (int k = 0; k < BatchesPerCsid; ++k) {
+            for (int c = 0; c < minorCsids.size(); ++c) {
+                const QDate prepared = today.addDays(-3 - 14 * (BatchesPerCsid - 1 - k));
+                const bool answered = k < BatchesPerCsid - 1;
+                const TBatch batch{logKey++, prepared, answered ? prepared.addDays(10) : QDate()};
+                log.Bind("PK", batch.Key).Bind("OID", rnd.Guid()).Bind("NUMBER", k + 1);
+                log.Bind("CSID", minorCsids[c]).Bind("PREPARED", QDateTime(prepared, QTime(17, 30)));
+                log.Bind("DOWNLOADED",
+                         answered ? QVariant(QDateTime(prepared.addDays(3), QTime(9, 0))) : QVariant());
+                log.Bind("DUE", answered ? QVariant(batch.PaymentDue) : QVariant()).Execute();
+                batches[c] << batch;
+            }
         }
         tr.Commit();
     }
+    // The batch that carried a claim of this service date, or none while it has not been sent.
+    auto batchFor = [&](int csid, const QDate& service) -> const TBatch* {
+        for (const TBatch& batch : batches[csid])
+            if (batch.Prepared >= service)
+                return &batch;
+        return nullptr;
+    };
 
     for (int first = 0; first < total; first += slice) {
         if (TFirebird::SignalReceived())
@@ -486,8 +507,10 @@ void TDemoPractice::Build()
             const int site = rnd.Below(sites.size());
             const TPractitioner& pract = practitioners[rnd.Below(practitioners.size())];
             const qint64 doctorPk = doctors[rnd.Below(doctors.size())];
-            // A voucher: ten letters or digits, then the issue date.
-            const QDate voucherIssued = today.addDays(-rnd.Between(30, 1400));
+            // Seen for the first time within the last eleven months, so that every claim falls in a
+            // financial year that has a schedule. A voucher: ten letters or digits, then the issue date.
+            const QDate testDate = today.addDays(-rnd.Between(0, 330));
+            const QDate voucherIssued = testDate.addDays(-rnd.Between(7, 60));
             QString voucher;
             for (int i = 0; i < 10; ++i)
                 voucher += i < 2 ? QChar(u'A' + rnd.Below(26)) : QChar(u'0' + rnd.Below(10));
@@ -509,7 +532,12 @@ void TDemoPractice::Build()
             const int l3 = (left[1] + left[2] + left[3]) / 3;
             const int r3 = (right[1] + right[2] + right[3]) / 3;
             const bool binaural = rnd.Chance(70);
-            const bool maintenance = rnd.Chance(60);
+            // Devices are fitted some weeks after the test: not yet for those tested lately.
+            const QDate fitted = testDate.addDays(rnd.Between(14, 42));
+            const bool isFitted = fitted <= today;
+            const bool maintenance = isFitted && rnd.Chance(60);
+            const QDate maintenanceFrom =
+                maintenance ? fitted.addDays(rnd.Between(0, int(fitted.daysTo(today)))) : QDate();
 
             client.Bind("PK", pk)
                 .Bind("OID", cid)
@@ -537,14 +565,12 @@ void TDemoPractice::Build()
                 .Bind("HSC", maintenance ? "T" : "F");
             client.Bind("TOPUP", rnd.Chance(30) ? "T" : "F").Bind("BINAURAL", binaural ? "T" : "F");
             client.Bind("L3", l3).Bind("R3", r3);
-            const QDate maintenanceFrom = today.addDays(-rnd.Between(0, 364));
             client.Bind("MDATE", maintenance ? QVariant(maintenanceFrom) : QVariant());
             client.Bind("MEXPIRES",
                         maintenance ? QVariant(maintenanceFrom.addYears(1).addDays(-1)) : QVariant());
             client.Execute();
 
             // The hearing test.
-            const QDate testDate = voucherIssued.addDays(rnd.Between(7, 28));
             const QString rid = rnd.Guid();
             report.Bind("PK", reportKey)
                 .Bind("OID", rid)
@@ -571,14 +597,12 @@ void TDemoPractice::Build()
                 .Execute();
             ++reportKey;
 
-            // Devices fitted some weeks after the test.
-            const QDate fitted = testDate.addDays(rnd.Between(14, 42));
             const TDevice& dev = devices[rnd.Below(devices.size())];
             QString serials[2];
             const char* ears[] = {"L", "R"};
             const QString monauralEar =
                 binaural ? QString() : QString::fromLatin1(rnd.Chance(50) ? "L" : "R");
-            for (int e = 0; e < (binaural ? 2 : 1); ++e) {
+            for (int e = 0; isFitted && e < (binaural ? 2 : 1); ++e) {
                 serials[e] = QStringLiteral("%1%2").arg(dev.Code.right(3)).arg(rnd.Digits(7));
                 fitting.Bind("PK", fittingKey++).Bind("OID", rnd.Guid()).Bind("CLIENT", pk).Bind("CID", cid);
                 fitting.Bind("DEVICE", dev.Pk).Bind("SUPPLIER", dev.Supplier).Bind("PRACT", pract.Pk);
@@ -598,12 +622,19 @@ void TDemoPractice::Build()
                 QDate Service;
                 bool Device;
             };
-            QVector<TClaimPlan> plans = {{"600", testDate, false}, {binaural ? "710" : "700", fitted, true}};
+            QVector<TClaimPlan> plans = {{"600", testDate, false}};
+            if (isFitted)
+                plans.append({binaural ? "710" : "700", fitted, true});
             if (maintenance)
                 plans.append({binaural ? "722" : "711", maintenanceFrom, false});
             for (int c = 0; c < plans.size(); ++c) {
                 const TClaimPlan& plan = plans[c];
-                const int state = (index + c) % 5; // 0 new, 1 pending, 2 processing, 3 paid, 4 rejected
+                const TBatch* batch = batchFor(site % 2, plan.Service);
+                // 0 new, 1 pending, 2 processing, 3 paid, 4 rejected
+                const int state = !batch                         ? (rnd.Chance(50) ? 0 : 1)
+                                  : !batch->PaymentDue.isValid() ? 2
+                                  : rnd.Chance(90)               ? 3
+                                                                 : 4;
                 const QDate schedule = ScheduleDate(plan.Service);
                 const TItem* it = nullptr;
                 for (const TItem& candidate : Items)
@@ -612,10 +643,6 @@ void TDemoPractice::Build()
                 const TDecimal factor = schedule >= thisYear ? TDecimal::Parse("1.03") : TDecimal::Parse("1");
                 const TDecimal amount =
                     (TDecimal::Parse(QString::fromLatin1(it->Amount)) * factor).Rounded(2);
-                // A claim rides in a batch of its site's Minor CSID; those in processing in the newest
-                // one, which has no answer yet.
-                const int csid = site % 2;
-                const qint64 batch = state == 2 ? batchKeys[10 + csid] : batchKeys[2 * rnd.Below(5) + csid];
                 claim.Bind("PK", claimKey++).Bind("OID", rnd.Guid()).Bind("CLIENT", pk).Bind("CID", cid);
                 claim.Bind("ITEM", plan.Item).Bind("SERVICE", plan.Service).Bind("SITE", sites[site].Number);
                 claim.Bind("PRACT", pract.Number).Bind("PERSON", authorised[site % 2]).Bind("OHS", voucher);
@@ -631,10 +658,10 @@ void TDemoPractice::Build()
                 claim.Bind("L3", l3).Bind("R3", r3);
                 claim.Bind("ECLAIM", state == 0 ? "F" : "T").Bind("PENDING", state == 1 ? "T" : "F");
                 claim.Bind("PROCESSING", state == 2 ? "T" : "F").Bind("PAID", state == 3 ? "T" : "F");
-                claim.Bind("DUE", state == 3 ? QVariant(plan.Service.addDays(21)) : QVariant());
+                claim.Bind("DUE", state == 3 ? QVariant(batch->PaymentDue) : QVariant());
                 claim.Bind("ERROR",
                            state == 4 ? QVariant(QStringLiteral("E%1").arg(101 + rnd.Below(5))) : QVariant());
-                claim.Bind("ELOG", state >= 2 ? QVariant(batch) : QVariant());
+                claim.Bind("ELOG", batch ? QVariant(batch->Key) : QVariant());
                 claim.Execute();
             }
 
@@ -665,15 +692,15 @@ void TDemoPractice::Build()
             const int notes = rnd.Between(0, 2);
             for (int k = 0; k < notes; ++k) {
                 note.Bind("PK", noteKey++).Bind("OID", rnd.Guid()).Bind("CLIENT", pk).Bind("CID", cid);
-                note.Bind("STAMP", QDateTime(testDate.addDays(k * 30), QTime(10, 0)));
+                note.Bind("STAMP", QDateTime(std::min(testDate.addDays(k * 30), today), QTime(10, 0)));
                 note.Bind(
                     "NOTE",
                     k == 0 ? QStringLiteral("Client reports difficulty hearing in groups and on the phone.")
                            : QStringLiteral("Fine-tuned: reduced high-frequency gain, client happier."));
                 note.Bind("TYPE", k == 0 ? "GENERAL" : "CLINICAL").Bind("PRACT", pract.Pk).Execute();
             }
-            if (rnd.Chance(40)) {
-                const QDate initiated = fitted.addDays(rnd.Between(0, 10));
+            if (isFitted && rnd.Chance(40)) {
+                const QDate initiated = std::min(fitted.addDays(rnd.Between(0, 10)), today);
                 recall.Bind("PK", recallKey++).Bind("OID", rnd.Guid()).Bind("CLIENT", pk).Bind("CID", cid);
                 recall.Bind("CODE", "ANNUAL").Bind("INITIATED", initiated).Bind("AFTER", 12);
                 recall.Bind("DUE", initiated.addMonths(12)).Execute();

@@ -95,7 +95,22 @@ private slots:
             "E_CLAIM = 'T' AND PENDING = 'T'", "PROCESSING = 'T' AND ELOG_PK IS NOT NULL",
             "PAID = 'T' AND PAYMENT_DUE IS NOT NULL", "ERROR_CODE IS NOT NULL AND PAID = 'F'"};
         for (const char* where : states)
-            QVERIFY2(Count(db, QString("SELECT COUNT(*) FROM CLAIMS WHERE %1").arg(where)) > 1000, where);
+            QVERIFY2(Count(db, QString("SELECT COUNT(*) FROM CLAIMS WHERE %1").arg(where)) > 50, where);
+        // Every claim is priced from the schedule of its service date's financial year.
+        QCOMPARE(Count(db,
+                       "SELECT COUNT(*) FROM CLAIMS C WHERE NOT EXISTS (SELECT 1 FROM ITEMS I "
+                       "WHERE I.ITEM = C.ITEM AND I.ITEM_AMOUNT = C.ITEM_AMOUNT AND I.SCHEDULE_DATE = "
+                       "CAST(IIF(EXTRACT(MONTH FROM C.SERVICE_DATE) >= 7, EXTRACT(YEAR FROM C.SERVICE_DATE), "
+                       "EXTRACT(YEAR FROM C.SERVICE_DATE) - 1) || '-07-01' AS DATE))"),
+                 0);
+        // Nothing has happened yet that lies in the future, and a batch never carries a claim of a
+        // later service date.
+        QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLAIMS WHERE SERVICE_DATE > CURRENT_DATE"), 0);
+        QCOMPARE(Count(db, "SELECT COUNT(*) FROM FITTINGS WHERE DATE_FITTED > CURRENT_DATE"), 0);
+        QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLAIMS C JOIN ECLAIMS_LOG L ON L.ELOG_PK = C.ELOG_PK "
+                           "WHERE CAST(L.PREPARED AS DATE) < C.SERVICE_DATE"),
+                 0);
+        QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLAIMS WHERE PAID = 'T' AND ELOG_PK IS NULL"), 0);
         // Claims in processing wait in a batch that has no answer yet, of their own Minor CSID.
         QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLAIMS C JOIN ECLAIMS_LOG L ON L.ELOG_PK = C.ELOG_PK "
                            "WHERE C.PROCESSING = 'T' AND L.DOWNLOADED IS NOT NULL"),
