@@ -5,6 +5,7 @@
 #include "core/settings/TSettings.h"
 #include "core/settings/TSmtpPassword.h"
 #include "core/settings/TSupervisorPassword.h"
+#include "tests/core/settings/SettingsFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -12,15 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using SettingsFixtures::ReadBytes;
+using SettingsFixtures::WriteBytes;
 
 class TestSecrets : public QObject
 {
@@ -32,16 +26,7 @@ private:
 
     TSettingsFolders NewFolders()
     {
-        const QString base = m_root.filePath(QString::number(++m_next));
-        TSettingsFolders folders;
-        folders.ProgramFolder = base + "/program";
-        folders.SettingsFolder = base + "/settings";
-        folders.UserDataFolder = base + "/data";
-        folders.ProfileFolder = base + "/Profiles";
-        folders.UserName = "clerk";
-        QDir().mkpath(folders.SettingsFolder);
-        QDir().mkpath(folders.ProfileFolder);
-        return folders;
+        return SettingsFixtures::FoldersIn(m_root.filePath(QString::number(++m_next)));
     }
 
 private slots:

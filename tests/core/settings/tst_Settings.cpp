@@ -5,6 +5,7 @@
 #include "core/settings/TSettings.h"
 #include "core/settings/TSettingsRegistry.h"
 #include "platform/IniFile.h"
+#include "tests/core/settings/SettingsFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,23 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
+using SettingsFixtures::ReadBytes;
+using SettingsFixtures::WriteBytes;
 
 class TestSettings : public QObject
 {
@@ -39,15 +25,7 @@ private:
 
     TSettingsFolders Folders(const QString& name) const
     {
-        TSettingsFolders folders;
-        folders.ProgramFolder = m_root.filePath(name + "/program");
-        folders.SettingsFolder = m_root.filePath(name + "/settings");
-        folders.UserDataFolder = m_root.filePath(name + "/data");
-        folders.ProfileFolder = m_root.filePath(name + "/Profiles");
-        folders.UserName = "clerk";
-        QDir().mkpath(folders.SettingsFolder);
-        QDir().mkpath(folders.ProfileFolder);
-        return folders;
+        return SettingsFixtures::FoldersIn(m_root.filePath(name));
     }
 
 private slots:

@@ -10,6 +10,7 @@
 #include "core/settings/TSettings.h"
 #include "core/settings/TSmtpPassword.h"
 #include "core/settings/TSupervisorPassword.h"
+#include "tests/core/settings/SettingsFixtures.h"
 #include "tests/support/TTestDatabase.h"
 
 #include <QDir>
@@ -17,21 +18,10 @@
 #include <QFile>
 #include <QTest>
 
+using SettingsFixtures::ReadBytes;
+using SettingsFixtures::WriteBytes;
+
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write fixture %s", qPrintable(path));
-}
-
-QByteArray ReadBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The table comes with the schema; made here only when a template predates it.
 void EnsureIniTable(TConnection& db)
@@ -86,19 +76,6 @@ class TestSettingsImage : public QObject
     Q_OBJECT
 
 private:
-    TSettingsFolders FoldersIn(const QString& base)
-    {
-        TSettingsFolders folders;
-        folders.ProgramFolder = base + "/program";
-        folders.SettingsFolder = base + "/settings";
-        folders.UserDataFolder = base + "/data";
-        folders.ProfileFolder = base + "/Profiles";
-        folders.UserName = "clerk";
-        QDir().mkpath(folders.SettingsFolder);
-        QDir().mkpath(folders.ProfileFolder);
-        return folders;
-    }
-
 private slots:
     void initTestCase() { qputenv("QUENVAR_NO_KEYRING", "1"); }
 
@@ -139,7 +116,7 @@ private slots:
         TConnection db(params);
         db.Open();
 
-        const TSettingsFolders first = FoldersIn(test.TempDir() + "/first");
+        const TSettingsFolders first = SettingsFixtures::FoldersIn(test.TempDir() + "/first");
         WriteBytes(QDir(first.SettingsFolder).filePath("Quenvar5.ini"), PracticeFile);
         TSettings firstSettings(first);
         SaveSettingsImage(db, firstSettings);
@@ -152,7 +129,7 @@ private slots:
         const QByteArray saved = ReadBytes(firstSettings.FilePath(TSettingsFile::Practice));
         QVERIFY(saved.contains("MaxWorkAreas=8\r\n"));
 
-        const TSettingsFolders second = FoldersIn(test.TempDir() + "/second");
+        const TSettingsFolders second = SettingsFixtures::FoldersIn(test.TempDir() + "/second");
         WriteBytes(QDir(second.SettingsFolder).filePath("Quenvar5.ini"), "[Options]\r\nMaxWorkAreas=3\r\n");
         TSettings secondSettings(second);
         QCOMPARE(secondSettings.ReadInteger(Setting::MaxWorkAreas), 3);
@@ -169,7 +146,7 @@ private slots:
     {
         TTestDatabase test;
         EnsureIniTable(test.Db());
-        const TSettingsFolders folders = FoldersIn(test.TempDir());
+        const TSettingsFolders folders = SettingsFixtures::FoldersIn(test.TempDir());
         const QString local = QDir(folders.SettingsFolder).filePath("Quenvar5.ini");
         WriteBytes(local, PracticeFile);
         TSettings settings(folders);
@@ -190,7 +167,7 @@ private slots:
     {
         TTestDatabase test;
         EnsureIniTable(test.Db());
-        const TSettingsFolders folders = FoldersIn(test.TempDir());
+        const TSettingsFolders folders = SettingsFixtures::FoldersIn(test.TempDir());
         const QString local = QDir(folders.SettingsFolder).filePath("Quenvar5.ini");
         WriteBytes(local, "[Options]\r\nMaxWorkAreas=4\r\n");
         TSettings settings(folders);
@@ -231,7 +208,7 @@ private slots:
             insert.Execute();
             tr.Commit();
         }
-        const TSettingsFolders folders = FoldersIn(test.TempDir());
+        const TSettingsFolders folders = SettingsFixtures::FoldersIn(test.TempDir());
         TSettings settings(folders);
         settings.WriteText(Setting::MinorCSPID, "1234");
         settings.WriteBool(Setting::UseLetterhead, true);
@@ -273,7 +250,7 @@ private slots:
 
         const QString mailPassword = "Mail-Secret-7731";
         const QString supervisorPassword = "Super-Secret-4417";
-        const TSettingsFolders folders = FoldersIn(test.TempDir() + "/ws");
+        const TSettingsFolders folders = SettingsFixtures::FoldersIn(test.TempDir() + "/ws");
         TSettings settings(folders);
         TSecretStore store(settings, TSecretStore::TKeyring::Auto, test.TempDir() + "/ws/data/secrets");
 
