@@ -44,14 +44,14 @@ QString TFileLookup::FindFile(const QString& folder, const QString& name)
     if (name.contains(u'/') || name.contains(u'\\'))
         return FindPath(folder, name);
     const QDir dir(folder);
-    if (QFileInfo::exists(dir.filePath(name)))
-        return dir.filePath(name);
+    if (QFileInfo::exists(InFolder(folder, name)))
+        return InFolder(folder, name);
     const QString wanted = CaseFoldedName(name);
     const QStringList entries = dir.entryList(
         QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& entry : entries) {
         if (CaseFoldedName(entry) == wanted)
-            return dir.filePath(entry);
+            return InFolder(folder, entry);
     }
     return {};
 }
@@ -106,7 +106,17 @@ QString TFileLookup::BareFileName(const QString& path)
     if (name.size() >= 2 && name[1] == u':' && name[0].isLetter())
         name = name.mid(2);
     name = name.trimmed();
+    // A leading ":" makes Qt read a name as a resource path, which counts as absolute: such a name
+    // would not stay in the folder it is put in.
+    while (name.startsWith(u':'))
+        name.remove(0, 1);
     if (name == QLatin1String(".") || name == QLatin1String(".."))
         return {};
     return name;
+}
+
+QString TFileLookup::InFolder(const QString& folder, const QString& bareName)
+{
+    // Joined as text: QDir::filePath would give a name that looks absolute to Qt back unchanged.
+    return QDir(folder).absolutePath() + u'/' + bareName;
 }

@@ -21,4 +21,6 @@ public:
     // A path that came from data reduced to its bare file name: whatever it named, it can only name a
     // file in the folder the caller chooses. Empty for "", "." and "..".
     static QString BareFileName(const QString& path);
+    // The path of a bare file name inside folder, whatever characters the name holds.
+    static QString InFolder(const QString& folder, const QString& bareName);
 };

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include <QSet>
+
 #include "platform/CodePage1252.h"
 
 #include <QFile>
@@ -163,16 +165,24 @@ int TIniFile::FindEntry(int header, const QString& key) const
     return -1;
 }
 
+namespace {
+// Whether a name was met before, without regard to case; remembers it when not.
+bool Contains(QSet<QString>& seen, const QString& name)
+{
+    const QString folded = name.toCaseFolded();
+    if (seen.contains(folded))
+        return true;
+    seen.insert(folded);
+    return false;
+}
+} // namespace
+
 QStringList TIniFile::Sections() const
 {
     QStringList names;
+    QSet<QString> seen; // case-folded, so that a long file stays quick
     for (const TLine& line : m_lines) {
-        if (line.kind != TLineKind::Section)
-            continue;
-        bool seen = false;
-        for (const QString& name : names)
-            seen = seen || name.compare(line.name, Qt::CaseInsensitive) == 0;
-        if (!seen)
+        if (line.kind == TLineKind::Section && !Contains(seen, line.name))
             names.append(line.name);
     }
     return names;
@@ -185,13 +195,9 @@ QStringList TIniFile::Keys(const QString& section) const
     if (header < 0)
         return names;
     const int end = SectionEnd(header);
+    QSet<QString> seen;
     for (int i = header + 1; i < end; ++i) {
-        if (m_lines[i].kind != TLineKind::Entry)
-            continue;
-        bool seen = false;
-        for (const QString& name : names)
-            seen = seen || name.compare(m_lines[i].name, Qt::CaseInsensitive) == 0;
-        if (!seen)
+        if (m_lines[i].kind == TLineKind::Entry && !Contains(seen, m_lines[i].name))
             names.append(m_lines[i].name);
     }
     return names;

@@ -137,14 +137,13 @@ QStringList TZipReader::ExtractAll(const QString& folder, qint64 maxEntrySize, q
 {
     QStringList written;
     qint64 total = 0;
-    const QDir dir(folder);
     for (const TEntry& entry : m_entries) {
         const QByteArray data = ReadIndex(entry, std::min(maxEntrySize, maxTotalSize - total));
         total += data.size();
         // An existing file of the same name in another case is the same file to the practice.
         QString path = TFileLookup::FindFile(folder, entry.name);
         if (path.isEmpty())
-            path = dir.filePath(entry.name);
+            path = TFileLookup::InFolder(folder, entry.name);
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
             throw EZipError(QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));

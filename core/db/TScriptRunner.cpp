@@ -15,6 +15,7 @@ QStringList TScriptRunner::Split(const QString& script)
     QStringList statements;
     QString terminator = QStringLiteral(";");
     QString current;
+    bool inStatement = false; // current holds more than blanks
     const int n = script.size();
     static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -22,6 +23,7 @@ QStringList TScriptRunner::Split(const QString& script)
     auto flush = [&] {
         const QString statement = current.trimmed();
         current.clear();
+        inStatement = false;
         if (statement.isEmpty())
             return;
         const auto match = setTerm.match(statement);
@@ -39,13 +41,14 @@ QStringList TScriptRunner::Split(const QString& script)
         const int quoted = TSqlScanner::QuotedEnd(script, i);
         if (quoted >= 0) {
             current += QStringView(script).mid(i, quoted - i);
+            inStatement = true;
             i = quoted;
             continue;
         }
         if (c == u'-' && i + 1 < n && script[i + 1] == u'-') {
             const int end = script.indexOf(u'\n', i);
             const int stop = end < 0 ? n : end;
-            if (!current.trimmed().isEmpty())
+            if (inStatement)
                 current += QStringView(script).mid(i, stop - i);
             i = stop;
             continue;
@@ -54,7 +57,7 @@ QStringList TScriptRunner::Split(const QString& script)
             const int end = script.indexOf(QStringLiteral("*/"), i + 2);
             const int stop = end < 0 ? n : end + 2;
             // Comments between statements are dropped; inside a PSQL body they stay with it.
-            if (!current.trimmed().isEmpty())
+            if (inStatement)
                 current += QStringView(script).mid(i, stop - i);
             i = stop;
             continue;
@@ -65,6 +68,7 @@ QStringList TScriptRunner::Split(const QString& script)
             continue;
         }
         current += c;
+        inStatement = inStatement || !c.isSpace();
         ++i;
     }
     flush();

@@ -98,6 +98,8 @@ private slots:
                                       << "passwd";
         QTest::newRow("drive-relative") << "C:evil.txt"
                                         << "evil.txt";
+        QTest::newRow("resource-like") << ":x.txt"
+                                       << "x.txt";
         QTest::newRow("bare already") << "Summary.txt"
                                       << "Summary.txt";
         QTest::newRow("parent only") << "a/.."

@@ -58,10 +58,11 @@ private slots:
         MakeRawArchive(path, {{"batch/0001/SUMMARY", "summary"},
                               {"../../../evil.txt", "evil"},
                               {"/etc/cron.d/job", "job"},
+                              {":colon.txt", "colon"},
                               {"folder/", ""},
                               {"other/summary", "second of the same name"}});
         TZipReader reader(path);
-        QCOMPARE(reader.EntryNames(), QStringList({"SUMMARY", "evil.txt", "job"}));
+        QCOMPARE(reader.EntryNames(), QStringList({"SUMMARY", "evil.txt", "job", "colon.txt"}));
         QCOMPARE(reader.Read("Summary"), QByteArray("summary"));
         QVERIFY_THROWS_EXCEPTION(EZipError, reader.Read("batch/0001/SUMMARY"));
         QVERIFY_THROWS_EXCEPTION(EZipError, reader.Read("ACCEPT"));
@@ -70,8 +71,9 @@ private slots:
         const QString inner = QDir(outer.path()).filePath("a/b/c");
         QDir().mkpath(inner);
         const QStringList written = reader.ExtractAll(inner);
-        QCOMPARE(written.size(), 3);
-        QCOMPARE(QDir(inner).entryList(QDir::Files, QDir::Name), QStringList({"SUMMARY", "evil.txt", "job"}));
+        QCOMPARE(written.size(), 4);
+        QCOMPARE(QDir(inner).entryList(QDir::Files, QDir::Name),
+                 QStringList({"SUMMARY", "colon.txt", "evil.txt", "job"}));
         QVERIFY(!QFileInfo::exists(QDir(outer.path()).filePath("evil.txt")));
     }
 
