@@ -141,6 +141,11 @@ void TConnection::Close()
 {
     if (!m_attachment)
         return;
+    if (TFirebird::SignalReceived()) {
+        // The library has shut every attachment down already; calling into it again can hang.
+        m_attachment = nullptr;
+        return;
+    }
     TStatus status;
     m_attachment->detach(&status);
     if (status.Failed()) {
@@ -265,6 +270,8 @@ bool SignalReceived()
 
 void Shutdown()
 {
+    if (SignalReceived())
+        return; // done by the library itself
     TStatus status;
     // Ends the embedded engine's threads so that the process can exit without a hang.
     FbApi::Master()->getDispatcher()->shutdown(&status, 0, fb_shutrsn_app_stopped);

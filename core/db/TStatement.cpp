@@ -200,6 +200,8 @@ TStatement::TStatement(TTransaction& tr, const QString& sql)
 
 TStatement::~TStatement()
 {
+    if (TFirebird::SignalReceived())
+        return; // shut down with its attachment; the library must not be called again
     try {
         CloseCursor();
     } catch (...) {

@@ -15,6 +15,8 @@ TTransaction::TTransaction(TConnection& db, TOptions options) : m_db(db), m_opti
 
 TTransaction::~TTransaction()
 {
+    if (m_handle && TFirebird::SignalReceived())
+        m_handle = nullptr; // shut down with its attachment; the library must not be called again
     if (m_handle) {
         TStatus status;
         m_handle->rollback(&status);
