@@ -188,12 +188,7 @@ TStatement::TStatement(TTransaction& tr, const QString& sql)
         Prepare();
     } catch (...) {
         // No destructor runs for a constructor that throws: free what was prepared here.
-        if (m_stmt) {
-            TStatus status;
-            m_stmt->free(&status);
-            if (status.Failed())
-                m_stmt->release();
-        }
+        FreeStatement();
         throw;
     }
 }
@@ -206,12 +201,18 @@ TStatement::~TStatement()
         CloseCursor();
     } catch (...) {
     }
-    if (m_stmt) {
-        TStatus status;
-        m_stmt->free(&status);
-        if (status.Failed())
-            m_stmt->release();
-    }
+    FreeStatement();
+}
+
+void TStatement::FreeStatement() noexcept
+{
+    if (!m_stmt)
+        return;
+    TStatus status;
+    m_stmt->free(&status);
+    if (status.Failed())
+        m_stmt->release(); // the attachment is gone; free the handle anyway
+    m_stmt = nullptr;
 }
 
 void TStatement::SetTransaction(TTransaction& tr)
@@ -360,8 +361,8 @@ void TStatement::BindInput()
         const TColumn& c = m_paramColumns[i];
         auto* isNull = reinterpret_cast<short*>(buffer + m_buf->InNullOffset[i]);
         char* data = buffer + m_buf->InOffset[i];
-        if (!value.isValid() || value.isNull() && value.typeId() != QMetaType::QString &&
-                                    value.typeId() != QMetaType::QByteArray) {
+        if (!value.isValid() || (value.isNull() && value.typeId() != QMetaType::QString &&
+                                 value.typeId() != QMetaType::QByteArray)) {
             *isNull = -1;
             continue;
         }

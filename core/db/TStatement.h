@@ -80,6 +80,7 @@ public:
 private:
     struct TBuffers;
     void Prepare();
+    void FreeStatement() noexcept;
     void BindInput();
     TTransaction* m_tr;
     TConnection& m_db;

@@ -59,6 +59,16 @@ void Fill(TConnection& db)
     tr.Commit();
 }
 
+// Rows of the test table in the database of params.
+int ItemCount(const TConnectionParams& params)
+{
+    TConnection db(params);
+    db.Open();
+    TTransaction tr(db);
+    TStatement count(tr, QStringLiteral("SELECT COUNT(*) FROM SVC_ITEMS"));
+    return count.ExecuteAndFetch() ? count.Value(0).toInt() : -1;
+}
+
 void CheckData(TConnection& db)
 {
     TTransaction tr(db);
@@ -191,14 +201,7 @@ private slots:
 
         // Without replace an existing database is left alone; with it, it is overwritten.
         QVERIFY_THROWS_EXCEPTION(EDbError, restore.Restore(backup, false));
-        {
-            TConnection db(target);
-            db.Open();
-            TTransaction tr(db);
-            TStatement count(tr, QStringLiteral("SELECT COUNT(*) FROM SVC_ITEMS"));
-            QVERIFY(count.ExecuteAndFetch());
-            QCOMPARE(count.Value(0).toInt(), 0);
-        }
+        QCOMPARE(ItemCount(target), 0);
         // A bad backup never costs the database it was meant to replace.
         const QString junk = FileFor(where, QStringLiteral("junk.fbk"));
         const QString cut = FileFor(where, QStringLiteral("half.fbk"));
@@ -213,12 +216,7 @@ private slots:
             if (bad == cut && where == QLatin1String("embedded") && tty.open(QIODevice::ReadWrite))
                 continue; // the embedded engine would ask on the terminal for the next volume
             QVERIFY_THROWS_EXCEPTION(EDbError, restore.Restore(bad, true));
-            TConnection db(target);
-            db.Open();
-            TTransaction tr(db);
-            TStatement count(tr, QStringLiteral("SELECT COUNT(*) FROM SVC_ITEMS"));
-            QVERIFY(count.ExecuteAndFetch());
-            QCOMPARE(count.Value(0).toInt(), 0);
+            QCOMPARE(ItemCount(target), 0);
             QVERIFY(!QFile::exists(FileFor(where, QStringLiteral("restored.fdb.restoring"))));
         }
 
