@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTest>
 
 using SettingsFixtures::ReadBytes;
@@ -238,15 +240,22 @@ private slots:
     // table INI, in the statement monitor or in the program's log.
     void noSecretAnywhere()
     {
+        // Messages may come from the keyring's own threads.
+        static QMutex loggedLock;
         static QStringList logged;
         logged.clear();
-        const auto previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
+        const auto previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                const QMutexLocker locker(&loggedLock);
+                logged.append(text);
+            });
 
         TTestDatabase test;
         EnsureIniTable(test.Db());
         QStringList monitored;
         test.Db().SetMonitor([&](const TMonitorEvent& event) { monitored << event.Text << event.Params; });
+        // The connection outlives `monitored` and reports its closing too.
+        const auto unhook = qScopeGuard([&] { test.Db().SetMonitor({}); });
 
         const QString mailPassword = "Mail-Secret-7731";
         const QString supervisorPassword = "Super-Secret-4417";
