@@ -1,3 +1,5 @@
+#include "app/AudiologyCommands.h"
+#include "app/RtfCommands.h"
 #include "app/TCli.h"
 #include "core/db/TConnection.h"
 
@@ -17,6 +19,8 @@ int main(int argc, char* argv[])
     {
         TCli cli(out, err);
         RegisterDbCommands(cli);
+        RegisterAudiologyCommands(cli);
+        RegisterRtfCommands(cli);
         rc = cli.Run(app.arguments().mid(1));
     }
     out.flush();

@@ -1,0 +1,5 @@
+#include "app/AudiologyCommands.h"
+
+#include "app/TCli.h"
+
+void RegisterAudiologyCommands(TCli& cli) {}

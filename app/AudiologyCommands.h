@@ -1,0 +1,5 @@
+#pragma once
+
+class TCli;
+
+void RegisterAudiologyCommands(TCli& cli);

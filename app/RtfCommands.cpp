@@ -1,0 +1,5 @@
+#include "app/RtfCommands.h"
+
+#include "app/TCli.h"
+
+void RegisterRtfCommands(TCli& cli) {}
