@@ -1,5 +1,8 @@
 #include "core/db/EDbError.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 EDbError::EDbError(const QString& text, qint64 gdsCode, const QString& sqlState, QVector<qint64> codes)
     : std::runtime_error(text.toStdString()), m_text(text), m_gdsCode(gdsCode), m_sqlState(sqlState),
       m_codes(std::move(codes))
@@ -22,6 +25,26 @@ bool EDbError::IsMissingPrivilege() const
 bool EDbError::IsTriggerException() const
 {
     return m_gdsCode == isc_except;
+}
+
+QString EDbError::ExceptionMessage() const
+{
+    if (!IsTriggerException())
+        return m_text;
+    QStringList lines = m_text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.trimmed().remove(QRegularExpression(QStringLiteral("^-+")));
+    qsizetype i = 0;
+    while (i < lines.size() && !lines.at(i).startsWith(QStringLiteral("exception ")))
+        ++i;
+    i += 2; // "exception N" and the exception's name
+    QStringList message;
+    for (; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith(QStringLiteral("At ")))
+            break;
+        message << lines.at(i);
+    }
+    return message.isEmpty() ? m_text : message.join(u'\r');
 }
 
 EScriptError::EScriptError(const QString& statement, const EDbError& cause)

@@ -29,6 +29,9 @@ public:
     bool IsLockConflict() const;
     bool IsMissingPrivilege() const;
     bool IsTriggerException() const;
+    // For an exception raised by a trigger or procedure: the message it raised, without the
+    // exception's number and name or the place it was raised. Otherwise the whole text.
+    QString ExceptionMessage() const;
 
 private:
     QString m_text;

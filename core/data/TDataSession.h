@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/data/TDefaultValues.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class TConnection;
+class TTransaction;
+
+// What the catalogue says about one column of a table.
+struct TTableColumn
+{
+    QString Name;
+    QString Domain; // empty for the engine's own generated domains
+    bool Computed = false;
+    bool NotNull = false;
+    int Length = 0; // characters, for text columns
+};
+
+struct TTableInfo
+{
+    QString Name;
+    QList<TTableColumn> Columns;
+    QStringList PrimaryKey;
+    QString Generator; // of the key, empty for code tables
+    bool Exists = false;
+    const TTableColumn* Column(const QString& name) const;
+};
+
+// The database as the datasets of one connection see it: the transaction they read in, the unit of
+// work a flow may open for their writes, the catalogue, the default-value list and the generator list.
+class TDataSession
+{
+public:
+    explicit TDataSession(TConnection& db);
+    ~TDataSession();
+    TDataSession(const TDataSession&) = delete;
+    TDataSession& operator=(const TDataSession&) = delete;
+
+    TConnection& Connection() const { return m_db; }
+
+    // Datasets read in one read-only, read-committed transaction: it sees every committed change and
+    // holds back no garbage collection.
+    TTransaction& ReadTransaction();
+    // Where a post or delete runs: the open unit of work, else a short transaction of its own that
+    // the dataset commits when the statement has run.
+    TTransaction* UnitOfWork() const { return m_unit; }
+    std::unique_ptr<TTransaction> NewWriteTransaction();
+
+    // Seconds a post waits for a row another user holds before it reports the lock; 0 does not wait.
+    int LockWaitSeconds() const { return m_lockWaitSeconds; }
+    void SetLockWaitSeconds(int seconds) { m_lockWaitSeconds = seconds; }
+
+    const TTableInfo& Table(const QString& name);
+    void ForgetCatalogue() { m_tables.clear(); }
+
+    TDefaultValues& Defaults() { return m_defaults; }
+    // Key column → generator; the list every new database has.
+    QString GeneratorFor(const QString& table) const;
+    void SetGenerator(const QString& table, const QString& generator);
+
+    // The login the connection uses: what USER means in a default.
+    QString UserName() const;
+
+    // Closes the read transaction (before the connection closes or reconnects).
+    void Release();
+
+private:
+    friend class TUnitOfWork;
+    TConnection& m_db;
+    std::unique_ptr<TTransaction> m_read;
+    TTransaction* m_unit = nullptr;
+    int m_lockWaitSeconds = 5;
+    QHash<QString, TTableInfo> m_tables;
+    QHash<QString, QString> m_generators;
+    TDefaultValues m_defaults;
+};
+
+// A flow that must write several rows as one: while it is open, posts and deletes of every dataset of
+// the session run in its transaction and are not committed until the flow commits. Rolled back when
+// it goes uncommitted.
+class TUnitOfWork
+{
+public:
+    explicit TUnitOfWork(TDataSession& session);
+    ~TUnitOfWork();
+    TUnitOfWork(const TUnitOfWork&) = delete;
+    TUnitOfWork& operator=(const TUnitOfWork&) = delete;
+
+    TTransaction& Transaction() { return *m_tr; }
+    void Commit();
+
+private:
+    TDataSession& m_session;
+    TTransaction* m_outer;
+    std::unique_ptr<TTransaction> m_tr;
+};

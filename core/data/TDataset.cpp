@@ -1,0 +1,1025 @@
+#include "core/data/TDataset.h"
+
+#include "core/data/TDataSession.h"
+#include "core/data/TextRules.h"
+#include "core/db/EDbError.h"
+#include "core/db/TConnection.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+#include "core/messages/TMessenger.h"
+
+#include <stdexcept>
+
+namespace {
+
+bool IsNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+bool SameValue(const QVariant& a, const QVariant& b, bool ignoreCase = false)
+{
+    const bool aNull = IsNullValue(a);
+    const bool bNull = IsNullValue(b);
+    if (aNull || bNull)
+        return aNull && bNull;
+    const int decimal = qMetaTypeId<TDecimal>();
+    if (a.typeId() == decimal || b.typeId() == decimal) {
+        TDecimal x, y;
+        const auto asDecimal = [decimal](const QVariant& v, TDecimal& d) {
+            if (v.typeId() == decimal) {
+                d = v.value<TDecimal>();
+                return true;
+            }
+            return TDecimal::TryParse(v.toString(), d);
+        };
+        return asDecimal(a, x) && asDecimal(b, y) && x == y;
+    }
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString(), ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+    return QVariant::compare(a, b) == QPartialOrdering::Equivalent;
+}
+
+QString Quoted(const QString& identifier)
+{
+    return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+TDataset::TDataset(TDataSession& session, const QString& name, QObject* parent)
+    : QObject(parent), m_session(session)
+{
+    setObjectName(name);
+}
+
+TDataset::~TDataset()
+{
+    m_cursor.reset();
+    m_cursorTransaction.reset();
+}
+
+void TDataset::SetMaster(TDataset* master, const QStringList& keyFields)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterFields.clear();
+    for (const QString& field : keyFields)
+        m_masterFields << field.toUpper();
+    if (!master)
+        return;
+    connect(master, &TDataset::CurrentChanged, this, &TDataset::MasterChanged);
+    connect(master, &TDataset::RowsReset, this, &TDataset::MasterChanged);
+    connect(master, &TDataset::Closed, this, [this] {
+        if (IsOpen() && !IsEditing())
+            Close();
+    });
+}
+
+void TDataset::MasterChanged()
+{
+    if (!IsOpen())
+        return;
+    // A detail being edited keeps its row until it is posted or cancelled by the screen.
+    if (IsEditing())
+        return;
+    bool same = true;
+    for (const QString& field : m_masterFields)
+        if (!SameValue(m_params.value(field), m_master->FieldValue(field)))
+            same = false;
+    if (same)
+        return;
+    Close();
+    Open();
+}
+
+QString TDataset::UpdateTable() const
+{
+    return m_updateTableOverride.isEmpty() ? m_select.MainTable() : m_updateTableOverride;
+}
+
+bool TDataset::IsReadOnly() const
+{
+    return m_readOnly || m_keyFields.isEmpty();
+}
+
+void TDataset::SetDisplayLabels(const QHash<QString, QString>& labels)
+{
+    m_labels.clear();
+    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it)
+        m_labels.insert(it.key().toUpper(), it.value());
+    for (auto& field : m_fields) {
+        const auto label = m_labels.constFind(field->FieldName().toUpper());
+        if (label != m_labels.constEnd())
+            field->SetDisplayLabel(*label);
+    }
+}
+
+// ---- opening and reading ----
+
+void TDataset::OpenCursor()
+{
+    TTransaction* unit = m_session.UnitOfWork();
+    TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
+    m_cursor = std::make_unique<TStatement>(tr, m_select.Text());
+    if (m_master)
+        for (const QString& field : m_masterFields)
+            m_params.insert(field, m_master->IsOpen() ? m_master->FieldValue(field) : QVariant());
+    for (const QString& name : m_cursor->ParamNames())
+        m_cursor->SetParam(name, m_params.value(name));
+    m_cursor->Execute();
+}
+
+void TDataset::CloseCursor()
+{
+    m_cursor.reset();
+}
+
+void TDataset::PrepareFields()
+{
+    const QString updateTable = UpdateTable();
+    const TTableInfo* table = nullptr;
+    if (!updateTable.isEmpty() && m_select.GroupBy.trimmed().isEmpty())
+        table = &m_session.Table(updateTable);
+    const TDefaultValues& defaults = m_session.Defaults();
+
+    std::vector<std::unique_ptr<TField>> fields;
+    QHash<QString, int> index;
+    for (int i = 0; i < m_cursor->ColumnCount(); ++i) {
+        auto field = std::make_unique<TField>(*this, i, m_cursor->Column(i));
+        const TColumn& column = field->m_column;
+        const TTableColumn* tableColumn = nullptr;
+        if (table && column.Relation.compare(table->Name, Qt::CaseInsensitive) == 0 && !column.Name.isEmpty())
+            tableColumn = table->Column(column.Name);
+        if (!tableColumn && !column.Relation.isEmpty() && !column.Name.isEmpty()) {
+            const TTableInfo& other = m_session.Table(column.Relation);
+            if (const TTableColumn* c = other.Column(column.Name))
+                field->m_domain = c->Domain;
+        }
+        if (tableColumn) {
+            field->m_domain = tableColumn->Domain;
+            field->m_readOnly = tableColumn->Computed;
+            field->m_updatable = !tableColumn->Computed;
+            field->m_required = tableColumn->NotNull;
+        } else {
+            field->m_readOnly = true;
+        }
+        const QString domain = field->m_domain.toUpper();
+        const QString defaultText = defaults.ExpressionFor(column.Name, domain).toUpper();
+        field->m_boolean = column.Type == TFieldType::Boolean || domain == u"BOOLEANN" ||
+                           domain == u"BOOLEANY" ||
+                           (column.Type == TFieldType::Char && column.Length == 1 &&
+                            (defaultText == u"'T'" || defaultText == u"'F'"));
+        if (domain == u"CURRENCY")
+            field->m_format = QStringLiteral("$,0.00;-$,0.00");
+        const auto label = m_labels.constFind(field->FieldName().toUpper());
+        if (label != m_labels.constEnd())
+            field->m_label = *label;
+        index.insert(field->FieldName().toUpper(), i);
+        fields.push_back(std::move(field));
+    }
+
+    // Keep what a screen set on fields of the same name (labels, formats, defaults) across reopening.
+    for (auto& field : fields) {
+        if (const TField* old = FindField(field->FieldName())) {
+            if (!old->m_label.isEmpty())
+                field->m_label = old->m_label;
+            if (!old->m_format.isEmpty())
+                field->m_format = old->m_format;
+            field->m_defaultExpression = old->m_defaultExpression;
+        }
+    }
+    m_fields = std::move(fields);
+    m_fieldIndex = index;
+
+    m_keyFields.clear();
+    const QStringList keys = !m_keyOverride.isEmpty() ? m_keyOverride
+                             : table                  ? table->PrimaryKey
+                                                      : QStringList();
+    bool allPresent = !keys.isEmpty();
+    for (const QString& key : keys) {
+        const TField* field = FindField(key);
+        if (!field || !field->Updatable())
+            allPresent = false;
+    }
+    if (allPresent)
+        for (const QString& key : keys)
+            m_keyFields << key.toUpper();
+}
+
+void TDataset::Open()
+{
+    if (IsOpen())
+        return;
+    OpenCursor();
+    try {
+        PrepareFields();
+    } catch (...) {
+        CloseCursor();
+        throw;
+    }
+    m_rows.Clear();
+    m_allFetched = false;
+    m_insertedRow = -1;
+    m_modified = false;
+    // Rows read inside a unit of work cannot be fetched after it ends: read them all now.
+    ReadPage(m_session.UnitOfWork() ? 0 : m_pageSize);
+    RebuildVisible();
+    m_state = TState::Browse;
+    m_current = -1;
+    SetCurrent(RowCount() > 0 ? 0 : -1, false);
+    m_bof = true;
+    emit Opened();
+    emit RowsReset();
+    emit StateChanged();
+    FireEvent(m_events.StateChange);
+    FireEvent(m_events.AfterOpen);
+    FireEvent(m_events.AfterScroll);
+    emit CurrentChanged(m_current);
+}
+
+void TDataset::Close()
+{
+    if (!IsOpen())
+        return;
+    CloseCursor();
+    m_rows.Clear();
+    m_visible.clear();
+    m_buffer.clear();
+    m_old.clear();
+    m_current = -1;
+    m_insertedRow = -1;
+    m_modified = false;
+    m_allFetched = false;
+    m_bof = m_eof = true;
+    m_state = TState::Inactive;
+    emit RowsReset();
+    emit Closed();
+    emit StateChanged();
+    FireEvent(m_events.StateChange);
+}
+
+void TDataset::Refresh()
+{
+    if (!IsOpen()) {
+        Open();
+        return;
+    }
+    CheckBrowseMode();
+    const QVariantList keys = m_current >= 0 && !m_keyFields.isEmpty() ? KeyValues(m_buffer) : QVariantList();
+    const int oldRow = m_current;
+    CloseCursor();
+    OpenCursor();
+    m_rows.Clear();
+    m_allFetched = false;
+    ReadPage(m_session.UnitOfWork() ? 0 : std::max(m_pageSize, oldRow + 1));
+    RebuildVisible();
+    m_current = -1;
+    emit RowsReset();
+    if (!keys.isEmpty() && Locate(m_keyFields, keys))
+        return;
+    SetCurrent(RowCount() == 0 ? -1 : std::min(oldRow, RowCount() - 1));
+}
+
+void TDataset::ReadPage(int rows)
+{
+    if (m_allFetched || !m_cursor)
+        return;
+    const int columns = m_cursor->ColumnCount();
+    const int first = m_rows.Count();
+    std::vector<QVariant> values(static_cast<size_t>(columns));
+    for (int n = 0; rows == 0 || n < rows; ++n) {
+        if (!m_cursor->Next()) {
+            m_allFetched = true;
+            CloseCursor();
+            break;
+        }
+        for (int i = 0; i < columns; ++i)
+            values[size_t(i)] = m_cursor->Value(i);
+        m_rows.Append(values);
+    }
+    AfterRowsRead(first);
+}
+
+void TDataset::AfterRowsRead(int firstStored)
+{
+    if (m_filterActive) {
+        const int before = int(m_visible.size());
+        for (int row = firstStored; row < m_rows.Count(); ++row)
+            if (RowPassesFilter(row))
+                m_visible.push_back(row);
+        if (int(m_visible.size()) > before)
+            emit RowsFetched(before, int(m_visible.size()) - 1);
+    } else if (m_rows.Count() > firstStored) {
+        emit RowsFetched(firstStored, m_rows.Count() - 1);
+    }
+}
+
+bool TDataset::FetchMore()
+{
+    if (m_allFetched || !IsOpen())
+        return false;
+    const int before = RowCount();
+    ReadPage(m_pageSize > 0 ? m_pageSize : 0);
+    if (m_current >= 0)
+        m_eof = false;
+    return RowCount() > before || !m_allFetched;
+}
+
+void TDataset::FetchAll()
+{
+    if (IsOpen())
+        ReadPage(0);
+}
+
+qint64 TDataset::RecordCount()
+{
+    if (!IsOpen())
+        return 0;
+    if (m_allFetched)
+        return RowCount();
+    if (m_filterActive) {
+        FetchAll();
+        return RowCount();
+    }
+    TTransaction* unit = m_session.UnitOfWork();
+    TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
+    QString sql;
+    if (m_select.GroupBy.trimmed().isEmpty()) {
+        sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_select.From;
+        if (!m_select.Where.trimmed().isEmpty())
+            sql += QStringLiteral(" WHERE ") + m_select.Where;
+    } else {
+        TSelect plain = m_select;
+        plain.OrderBy.clear();
+        sql = QStringLiteral("SELECT COUNT(*) FROM (") + plain.Text() + QStringLiteral(")");
+    }
+    TStatement count(tr, sql);
+    for (const QString& name : count.ParamNames())
+        count.SetParam(name, m_params.value(name));
+    count.ExecuteAndFetch();
+    const qint64 database = count.Value(0).toLongLong();
+    return database + (m_insertedRow >= 0 ? 1 : 0);
+}
+
+// ---- rows and navigation ----
+
+int TDataset::RowCount() const
+{
+    return m_filterActive ? int(m_visible.size()) : m_rows.Count();
+}
+
+int TDataset::StoredRow(int visibleRow) const
+{
+    if (visibleRow < 0)
+        return -1;
+    return m_filterActive ? m_visible.at(size_t(visibleRow)) : visibleRow;
+}
+
+bool TDataset::RowPassesFilter(int storedRow) const
+{
+    if (!m_filter || storedRow == m_insertedRow)
+        return true;
+    return m_filter(*this, storedRow);
+}
+
+void TDataset::RebuildVisible()
+{
+    m_visible.clear();
+    if (!m_filterActive)
+        return;
+    for (int row = 0; row < m_rows.Count(); ++row)
+        if (RowPassesFilter(row))
+            m_visible.push_back(row);
+}
+
+QVariant TDataset::ValueAt(int row, int field) const
+{
+    if (row == m_current && !m_buffer.empty())
+        return m_buffer.at(size_t(field));
+    return m_rows.Value(StoredRow(row), field);
+}
+
+QVariant TDataset::StoredValue(int storedRow, const QString& field) const
+{
+    const auto index = m_fieldIndex.constFind(field.toUpper());
+    if (index == m_fieldIndex.constEnd())
+        return {};
+    return m_rows.Value(storedRow, *index);
+}
+
+void TDataset::LoadCurrent()
+{
+    if (m_current < 0) {
+        m_buffer.clear();
+        m_old.clear();
+        return;
+    }
+    m_buffer = m_rows.Row(StoredRow(m_current), FieldCount());
+    m_old = m_buffer;
+}
+
+bool TDataset::SetCurrent(int visibleRow, bool notify)
+{
+    if (visibleRow == m_current && visibleRow >= 0) {
+        m_bof = m_eof = false;
+        return true;
+    }
+    if (notify) {
+        CheckBrowseMode();
+        FireEvent(m_events.BeforeScroll);
+    }
+    m_current = visibleRow;
+    m_bof = m_eof = visibleRow < 0;
+    LoadCurrent();
+    if (notify) {
+        FireEvent(m_events.AfterScroll);
+        emit CurrentChanged(m_current);
+    }
+    return m_current >= 0;
+}
+
+bool TDataset::MoveTo(int row)
+{
+    if (!IsOpen())
+        return false;
+    while (row >= RowCount() && FetchMore()) {
+    }
+    if (row < 0 || row >= RowCount())
+        return false;
+    return SetCurrent(row);
+}
+
+bool TDataset::First()
+{
+    if (!IsOpen())
+        return false;
+    const bool moved = RowCount() > 0 && SetCurrent(0);
+    m_bof = true;
+    m_eof = RowCount() == 0;
+    return moved;
+}
+
+bool TDataset::Last()
+{
+    if (!IsOpen())
+        return false;
+    CheckBrowseMode();
+    FetchAll();
+    const bool moved = RowCount() > 0 && SetCurrent(RowCount() - 1);
+    m_eof = true;
+    return moved;
+}
+
+bool TDataset::Next()
+{
+    if (!IsOpen() || m_current < 0)
+        return false;
+    CheckBrowseMode();
+    if (m_current + 1 >= RowCount() && !m_allFetched)
+        FetchMore();
+    if (m_current + 1 >= RowCount()) {
+        m_eof = true;
+        return false;
+    }
+    SetCurrent(m_current + 1);
+    return true;
+}
+
+bool TDataset::Prior()
+{
+    if (!IsOpen() || m_current <= 0) {
+        m_bof = true;
+        return false;
+    }
+    SetCurrent(m_current - 1);
+    return true;
+}
+
+bool TDataset::Locate(const QString& field, const QVariant& value, bool ignoreCase)
+{
+    const TField* f = FindField(field);
+    if (!f || !IsOpen())
+        return false;
+    const int index = f->Index();
+    for (int row = 0;; ++row) {
+        if (row >= RowCount() && !FetchMore())
+            break;
+        if (row >= RowCount())
+            continue;
+        if (SameValue(ValueAt(row, index), value, ignoreCase))
+            return SetCurrent(row);
+    }
+    return false;
+}
+
+bool TDataset::Locate(const QStringList& fields, const QVariantList& values)
+{
+    QList<int> indexes;
+    for (const QString& name : fields) {
+        const TField* f = FindField(name);
+        if (!f)
+            return false;
+        indexes << f->Index();
+    }
+    if (!IsOpen())
+        return false;
+    for (int row = 0;; ++row) {
+        if (row >= RowCount() && !FetchMore())
+            break;
+        if (row >= RowCount())
+            continue;
+        bool match = true;
+        for (qsizetype i = 0; i < indexes.size() && match; ++i)
+            match = SameValue(ValueAt(row, indexes.at(i)), values.value(i));
+        if (match)
+            return SetCurrent(row);
+    }
+    return false;
+}
+
+// ---- fields ----
+
+TField* TDataset::FindField(const QString& name)
+{
+    const auto it = m_fieldIndex.constFind(name.toUpper());
+    return it == m_fieldIndex.constEnd() ? nullptr : m_fields.at(size_t(*it)).get();
+}
+
+const TField* TDataset::FindField(const QString& name) const
+{
+    const auto it = m_fieldIndex.constFind(name.toUpper());
+    return it == m_fieldIndex.constEnd() ? nullptr : m_fields.at(size_t(*it)).get();
+}
+
+TField& TDataset::FieldByName(const QString& name)
+{
+    TField* field = FindField(name);
+    if (!field)
+        throw std::invalid_argument(("Field " + name + " not found in " + Name()).toStdString());
+    return *field;
+}
+
+QVariant TDataset::FieldValue(const QString& name) const
+{
+    const TField* field = FindField(name);
+    return field ? field->Value() : QVariant();
+}
+
+QVariant TDataset::Current(int index) const
+{
+    return index < int(m_buffer.size()) ? m_buffer.at(size_t(index)) : QVariant();
+}
+
+QVariant TDataset::Old(int index) const
+{
+    return index < int(m_old.size()) ? m_old.at(size_t(index)) : QVariant();
+}
+
+QString TDataset::FieldSetValue(int index, const QVariant& value)
+{
+    if (!IsEditing())
+        throw std::logic_error(("Not in edit or insert mode: " + Name()).toStdString());
+    TField& field = *m_fields.at(size_t(index));
+    QVariant stored = value;
+    if (field.IsBoolean() && value.typeId() == QMetaType::Bool && field.Type() != TFieldType::Boolean)
+        stored = value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    if (SameValue(m_buffer.at(size_t(index)), stored) &&
+        IsNullValue(m_buffer.at(size_t(index))) == IsNullValue(stored) &&
+        m_buffer.at(size_t(index)).typeId() == stored.typeId())
+        return {};
+    m_buffer[size_t(index)] = stored;
+    m_modified = true;
+    emit RowChanged(m_current);
+    if (m_events.DataChange)
+        m_events.DataChange(*this, &field);
+    return {};
+}
+
+// ---- editing ----
+
+void TDataset::SetState(TState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit StateChanged();
+    FireEvent(m_events.StateChange);
+}
+
+void TDataset::FireEvent(const TDatasetEvents::THandler& handler)
+{
+    if (handler)
+        handler(*this);
+}
+
+void TDataset::CheckBrowseMode()
+{
+    if (!IsEditing())
+        return;
+    // Nothing typed: there is nothing to save and nothing to ask about.
+    if (!m_modified) {
+        Discard();
+        return;
+    }
+    Post();
+}
+
+void TDataset::ApplyNewRowDefaults()
+{
+    const TDefaultValues& defaults = m_session.Defaults();
+    const QString user = m_session.UserName();
+    for (auto& field : m_fields) {
+        if (!field->Updatable())
+            continue;
+        const QString expression = defaults.ExpressionFor(field->m_column.Name, field->m_domain);
+        if (!expression.isEmpty())
+            m_buffer[size_t(field->Index())] = TDefaultValues::Evaluate(expression, user);
+    }
+}
+
+void TDataset::NewRow(int position)
+{
+    if (!IsOpen())
+        throw std::logic_error(("Dataset not open: " + Name()).toStdString());
+    if (IsReadOnly())
+        throw ERefusal(QStringLiteral("The list %1 cannot be changed here.").arg(Name()));
+    CheckBrowseMode();
+    FireEvent(m_events.BeforeInsert);
+    FireEvent(m_events.BeforeScroll);
+
+    const int previous = m_current;
+    const int stored = position >= RowCount() ? m_rows.Count() : StoredRow(position);
+    m_buffer.assign(size_t(FieldCount()), QVariant());
+    ApplyNewRowDefaults();
+    m_old.assign(size_t(FieldCount()), QVariant());
+    m_rows.Insert(stored, m_buffer);
+    m_insertedRow = stored;
+    if (m_filterActive) {
+        for (int& row : m_visible)
+            if (row >= stored)
+                ++row;
+        const auto at = std::lower_bound(m_visible.begin(), m_visible.end(), stored);
+        position = int(at - m_visible.begin());
+        m_visible.insert(at, stored);
+    } else {
+        position = stored;
+    }
+    m_current = position;
+    m_bof = m_eof = false;
+    m_state = TState::Insert;
+    m_modified = false;
+    for (auto& field : m_fields)
+        if (!field->m_defaultExpression.isEmpty())
+            m_buffer[size_t(field->Index())] =
+                TDefaultValues::Evaluate(field->m_defaultExpression, m_session.UserName());
+    emit RowInserted(position);
+    try {
+        FireEvent(m_events.NewRecord);
+    } catch (...) {
+        // A rule refused the new row: it goes again and the dataset is as it was.
+        m_rows.Remove(m_insertedRow);
+        m_insertedRow = -1;
+        RebuildVisible();
+        m_state = TState::Browse;
+        emit RowRemoved(position);
+        m_current = -1;
+        SetCurrent(previous, false);
+        throw;
+    }
+    m_modified = false;
+    emit StateChanged();
+    FireEvent(m_events.StateChange);
+    FireEvent(m_events.AfterInsert);
+    FireEvent(m_events.AfterScroll);
+    emit CurrentChanged(m_current);
+}
+
+void TDataset::Insert()
+{
+    NewRow(m_current < 0 ? RowCount() : m_current);
+}
+
+void TDataset::Append()
+{
+    if (IsOpen()) {
+        CheckBrowseMode();
+        FetchAll();
+    }
+    NewRow(RowCount());
+}
+
+void TDataset::Edit()
+{
+    if (!IsOpen())
+        throw std::logic_error(("Dataset not open: " + Name()).toStdString());
+    if (IsEditing())
+        return;
+    if (IsReadOnly())
+        throw ERefusal(QStringLiteral("The list %1 cannot be changed here.").arg(Name()));
+    FireEvent(m_events.BeforeEdit);
+    if (m_current < 0) {
+        Insert();
+        return;
+    }
+    m_old = m_buffer;
+    m_modified = false;
+    SetState(TState::Edit);
+    FireEvent(m_events.AfterEdit);
+}
+
+void TDataset::Cancel()
+{
+    if (!IsEditing())
+        return;
+    FireEvent(m_events.BeforeCancel);
+    Discard();
+}
+
+void TDataset::Discard()
+{
+    if (m_state == TState::Insert) {
+        const int position = m_current;
+        m_rows.Remove(m_insertedRow);
+        m_insertedRow = -1;
+        RebuildVisible();
+        m_state = TState::Browse;
+        m_modified = false;
+        emit RowRemoved(position);
+        m_current = -1;
+        SetCurrent(RowCount() == 0 ? -1 : std::min(position, RowCount() - 1), false);
+        emit StateChanged();
+        FireEvent(m_events.StateChange);
+        FireEvent(m_events.AfterCancel);
+        FireEvent(m_events.AfterScroll);
+        emit CurrentChanged(m_current);
+        return;
+    }
+    m_buffer = m_old;
+    m_modified = false;
+    SetState(TState::Browse);
+    emit RowChanged(m_current);
+    if (m_events.DataChange)
+        m_events.DataChange(*this, nullptr);
+    FireEvent(m_events.AfterCancel);
+}
+
+void TDataset::NormaliseForPost()
+{
+    for (auto& field : m_fields) {
+        if (!field->Updatable())
+            continue;
+        QVariant& value = m_buffer[size_t(field->Index())];
+        if (value.typeId() != QMetaType::QString || !field->m_column.IsText())
+            continue;
+        QString text = value.toString();
+        if (IsTrimmedColumn(field->m_column.Name))
+            text = TrimColumnText(text);
+        if (text.isEmpty() && m_blankIsNull) {
+            value = QVariant();
+            continue;
+        }
+        if (field->Size() > 0 && text.size() > field->Size())
+            StopWithError(
+                QStringLiteral("%1 may hold at most %2 characters.\r\r\"%3\" is %4 characters long.")
+                    .arg(field->DisplayLabel())
+                    .arg(field->Size())
+                    .arg(text)
+                    .arg(text.size()));
+        value = text;
+    }
+}
+
+QVariantList TDataset::KeyValues(const std::vector<QVariant>& row) const
+{
+    QVariantList values;
+    for (const QString& key : m_keyFields)
+        values << row.at(size_t(m_fieldIndex.value(key)));
+    return values;
+}
+
+void TDataset::WriteRow(TTransaction& tr)
+{
+    const QString table = UpdateTable();
+    const bool inserting = m_state == TState::Insert;
+    QList<int> columns;
+    for (auto& field : m_fields) {
+        if (!field->Updatable())
+            continue;
+        const QVariant& now = m_buffer.at(size_t(field->Index()));
+        if (inserting ? !IsNullValue(now) : !SameValue(now, m_old.at(size_t(field->Index()))))
+            columns << field->Index();
+    }
+    if (!inserting && columns.isEmpty())
+        return;
+
+    QString signature = inserting ? QStringLiteral("I") : QStringLiteral("U");
+    for (int c : columns)
+        signature += u',' + QString::number(c);
+    std::shared_ptr<TStatement>& statement = m_writeStatements[signature];
+    if (!statement) {
+        QString sql;
+        if (inserting) {
+            QStringList names, params;
+            for (int c : columns) {
+                names << Quoted(m_fields.at(size_t(c))->m_column.Name);
+                params << QStringLiteral(":P%1").arg(c);
+            }
+            sql =
+                QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(Quoted(table), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets, where;
+            for (int c : columns)
+                sets << QStringLiteral("%1 = :P%2").arg(Quoted(m_fields.at(size_t(c))->m_column.Name)).arg(c);
+            for (qsizetype k = 0; k < m_keyFields.size(); ++k)
+                where << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields.at(k))).arg(k);
+            sql =
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                    .arg(Quoted(table), sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND ")));
+        }
+        statement = std::make_shared<TStatement>(tr, sql);
+    }
+    statement->SetTransaction(tr);
+    for (int c : columns)
+        statement->SetParam(QStringLiteral("P%1").arg(c), m_buffer.at(size_t(c)));
+    if (!inserting) {
+        const QVariantList keys = KeyValues(m_old);
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            statement->SetParam(QStringLiteral("K%1").arg(k), keys.at(k));
+    }
+    statement->Execute();
+    if (statement->RowsAffected() == 0)
+        throw ERefusal(QStringLiteral(
+            "This record has been deleted by another user.\r\rRefresh the list and try again..."));
+}
+
+void TDataset::RereadRow(TTransaction& tr, const QVariantList& keyValues, std::vector<QVariant>& into)
+{
+    const QString alias = m_select.MainAlias();
+    QStringList where;
+    for (qsizetype k = 0; k < m_keyFields.size(); ++k)
+        where << QStringLiteral("%1.%2 = :K__%3").arg(Quoted(alias), Quoted(m_keyFields.at(k))).arg(k);
+    TSelect one = m_select;
+    one.Where = where.join(QStringLiteral(" AND "));
+    one.OrderBy.clear();
+    TStatement statement(tr, one.Text());
+    for (const QString& name : statement.ParamNames()) {
+        if (name.startsWith(QStringLiteral("K__")))
+            statement.SetParam(name, keyValues.value(name.mid(3).toInt()));
+        else
+            statement.SetParam(name, m_params.value(name));
+    }
+    if (!statement.ExecuteAndFetch())
+        return; // a trigger moved it out of reach: keep what was posted
+    for (int i = 0; i < FieldCount() && i < statement.ColumnCount(); ++i)
+        into[size_t(i)] = statement.Value(i);
+}
+
+void TDataset::Post()
+{
+    if (!IsEditing())
+        return;
+    FireEvent(m_events.BeforePost);
+    const std::vector<QVariant> typed = m_buffer;
+    try {
+        NormaliseForPost();
+        const bool inserting = m_state == TState::Insert;
+        TTransaction* unit = m_session.UnitOfWork();
+        std::unique_ptr<TTransaction> own;
+        if (!unit)
+            own = m_session.NewWriteTransaction();
+        TTransaction& tr = unit ? *unit : *own;
+
+        if (inserting && m_keyFields.size() == 1) {
+            const int key = m_fieldIndex.value(m_keyFields.first());
+            const QString generator = m_session.Table(UpdateTable()).Generator;
+            if (IsNullValue(m_buffer.at(size_t(key))) && !generator.isEmpty())
+                m_buffer[size_t(key)] = m_session.Connection().GenId(tr, generator);
+        }
+        WriteRow(tr);
+        std::vector<QVariant> reread = m_buffer;
+        if (!m_keyFields.isEmpty())
+            RereadRow(tr, KeyValues(m_buffer), reread);
+        if (own)
+            own->Commit();
+        m_buffer = std::move(reread);
+    } catch (const EDbError& error) {
+        m_buffer = typed;
+        if (error.IsTriggerException())
+            throw ERefusal(error.ExceptionMessage());
+        throw;
+    } catch (...) {
+        m_buffer = typed;
+        throw;
+    }
+    m_rows.Replace(StoredRow(m_current), m_buffer);
+    m_old = m_buffer;
+    m_insertedRow = -1;
+    m_modified = false;
+    SetState(TState::Browse);
+    emit RowChanged(m_current);
+    FireEvent(m_events.AfterPost);
+    emit CurrentChanged(m_current);
+}
+
+void TDataset::Delete()
+{
+    if (!IsOpen())
+        return;
+    if (m_state == TState::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_current < 0)
+        return;
+    if (IsReadOnly())
+        throw ERefusal(QStringLiteral("The list %1 cannot be changed here.").arg(Name()));
+    CheckBrowseMode();
+    FireEvent(m_events.BeforeDelete);
+    try {
+        TTransaction* unit = m_session.UnitOfWork();
+        std::unique_ptr<TTransaction> own;
+        if (!unit)
+            own = m_session.NewWriteTransaction();
+        TTransaction& tr = unit ? *unit : *own;
+        QStringList where;
+        for (qsizetype k = 0; k < m_keyFields.size(); ++k)
+            where << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields.at(k))).arg(k);
+        std::shared_ptr<TStatement>& statement = m_writeStatements[QStringLiteral("D")];
+        if (!statement)
+            statement = std::make_shared<TStatement>(
+                tr, QStringLiteral("DELETE FROM %1 WHERE %2")
+                        .arg(Quoted(UpdateTable()), where.join(QStringLiteral(" AND "))));
+        statement->SetTransaction(tr);
+        const QVariantList keys = KeyValues(m_old);
+        for (qsizetype k = 0; k < keys.size(); ++k)
+            statement->SetParam(QStringLiteral("K%1").arg(k), keys.at(k));
+        statement->Execute();
+        if (own)
+            own->Commit();
+    } catch (const EDbError& error) {
+        if (error.IsTriggerException())
+            throw ERefusal(error.ExceptionMessage());
+        throw;
+    }
+    const int position = m_current;
+    m_rows.Remove(StoredRow(position));
+    RebuildVisible();
+    emit RowRemoved(position);
+    m_current = -1;
+    SetCurrent(RowCount() == 0 ? -1 : std::min(position, RowCount() - 1), false);
+    FireEvent(m_events.AfterDelete);
+    FireEvent(m_events.AfterScroll);
+    emit CurrentChanged(m_current);
+}
+
+// ---- events, filters, controls ----
+
+TDatasetEvents TDataset::SwapEvents(TDatasetEvents replacement)
+{
+    TDatasetEvents previous = std::move(m_events);
+    m_events = std::move(replacement);
+    return previous;
+}
+
+void TDataset::SetPickFilter(std::function<bool(const TDataset&, int)> filter)
+{
+    m_filter = std::move(filter);
+    if (m_filterActive) {
+        RebuildVisible();
+        emit RowsReset();
+    }
+}
+
+void TDataset::SetPickFilterActive(bool active)
+{
+    if (active == m_filterActive)
+        return;
+    CheckBrowseMode();
+    // The current row stays current when the filter lets it through.
+    const int stored = StoredRow(m_current);
+    m_filterActive = active;
+    RebuildVisible();
+    emit RowsReset();
+    int row = -1;
+    if (stored >= 0) {
+        if (!active)
+            row = stored;
+        else
+            for (size_t i = 0; i < m_visible.size(); ++i)
+                if (m_visible[i] == stored)
+                    row = int(i);
+    }
+    if (row < 0 && RowCount() > 0)
+        row = 0;
+    m_current = -1;
+    SetCurrent(row);
+}
+
+void TDataset::EnableControls()
+{
+    if (m_controlsDisabled > 0 && --m_controlsDisabled == 0)
+        emit RowsReset();
+}

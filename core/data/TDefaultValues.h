@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+// The values a new row receives by column name or by domain name ("F" for every BOOLEANN column,
+// today for SERVICE_DATE, ...). A clinic may replace the list with "Defaults.txt".
+class TDefaultValues
+{
+public:
+    // The list every installation starts with.
+    static TDefaultValues Standard();
+    // Lines of "NAME=VALUE" as in "Defaults.txt"; blank lines and lines starting with ";" or "#" are
+    // skipped. Fails with std::runtime_error naming the line when one has no "=" or no name.
+    static TDefaultValues Parse(const QString& text);
+    static TDefaultValues FromFile(const QString& path);
+
+    // The expression for a column, looked up by its name first, then by its domain; empty when none.
+    QString ExpressionFor(const QString& column, const QString& domain = {}) const;
+    // Evaluates CURRENT_DATE, CURRENT_TIMESTAMP, NOW, TODAY, USER, GETGUID() and quoted or bare text.
+    static QVariant Evaluate(const QString& expression, const QString& userName);
+
+    void Set(const QString& name, const QString& expression) { m_values.insert(name.toUpper(), expression); }
+    int Count() const { return int(m_values.size()); }
+
+private:
+    QHash<QString, QString> m_values;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariant>
+#include <vector>
+
+// Rows kept compactly: each row is one byte string of tagged values, so that a dataset of a few
+// hundred thousand rows of ninety columns stays small. Values are decoded when they are asked for.
+class TRowStore
+{
+public:
+    int Count() const { return int(m_rows.size()); }
+    void Clear() { m_rows.clear(); }
+    void Reserve(int rows) { m_rows.reserve(rows); }
+
+    void Append(const std::vector<QVariant>& values) { m_rows.push_back(Encode(values)); }
+    void Insert(int row, const std::vector<QVariant>& values)
+    {
+        m_rows.insert(m_rows.begin() + row, Encode(values));
+    }
+    void Replace(int row, const std::vector<QVariant>& values) { m_rows[row] = Encode(values); }
+    void Remove(int row) { m_rows.erase(m_rows.begin() + row); }
+
+    QVariant Value(int row, int column) const;
+    std::vector<QVariant> Row(int row, int columns) const;
+
+    static QByteArray Encode(const std::vector<QVariant>& values);
+
+private:
+    std::vector<QByteArray> m_rows;
+};
