@@ -2,6 +2,7 @@
 #include "app/RtfCommands.h"
 #include "app/TCli.h"
 #include "core/db/TConnection.h"
+#include "core/messages/TScriptedMessenger.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -15,6 +16,14 @@ int main(int argc, char* argv[])
     // On SIGINT or SIGTERM the database library closes every connection; the command then fails and
     // says why it stopped.
     TFirebird::OnSignalShutdown([] {});
+    // Messages of the logic are printed; nobody is there to answer a question, so one is a failure.
+    TScriptedMessenger messenger;
+    messenger.SetEcho([&err](const TScriptedMessenger::TRecord& record) {
+        if (record.What == TScriptedMessenger::TWhat::Message)
+            err << QString(record.Text).replace(u'\r', u'\n') << '\n';
+        err.flush();
+    });
+    TMessengerScope messages(messenger);
     int rc;
     {
         TCli cli(out, err);
