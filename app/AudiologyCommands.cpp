@@ -1,5 +1,60 @@
 #include "app/AudiologyCommands.h"
 
 #include "app/TCli.h"
+#include "clinical/EAudiologyInput.h"
+#include "clinical/TAudiologyCalculator.h"
 
-void RegisterAudiologyCommands(TCli& cli) {}
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+const char* const Usage = "audiology pta|classify|abr|ecog|normalise [--input FILE]   (JSON in, JSON out)";
+
+QByteArray ReadInput(const TCliArgs& args)
+{
+    QFile file;
+    if (args.Options.contains(QStringLiteral("input"))) {
+        file.setFileName(args.Option(QStringLiteral("input")));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EUsage(QStringLiteral("Cannot read the input file %1: %2")
+                             .arg(file.fileName(), file.errorString())
+                             .toStdString());
+    } else if (!file.open(stdin, QIODevice::ReadOnly)) {
+        throw EUsage("Cannot read standard input");
+    }
+    return file.readAll();
+}
+
+int Audiology(TCli& cli, const QStringList& raw)
+{
+    if (raw.contains(QStringLiteral("--help")) || raw.value(0) == QLatin1String("help")) {
+        cli.Out() << Usage << "\n\n" << TAudiologyCalculator::InputGuide();
+        return 0;
+    }
+    const TCliArgs args = TCliArgs::Parse(raw, {QStringLiteral("input")});
+    if (args.Positional.size() != 1 || !TAudiologyCalculator::Commands().contains(args.Positional.first())) {
+        const QString given =
+            args.Positional.isEmpty()
+                ? QStringLiteral("No audiology command given")
+                : QStringLiteral("Unknown audiology command %1").arg(args.Positional.join(u' '));
+        throw EUsage((given + QStringLiteral("\n\n") + TAudiologyCalculator::InputGuide()).toStdString());
+    }
+    try {
+        const TAudiologyCalculator::TResult result =
+            TAudiologyCalculator::Run(args.Positional.first(), ReadInput(args));
+        cli.Out() << QString::fromUtf8(result.Json);
+        cli.Out().flush();
+        return result.Failed ? 1 : 0;
+    } catch (const EAudiologyInput& error) {
+        throw EUsage(error.Text().toStdString());
+    }
+}
+
+} // namespace
+
+void RegisterAudiologyCommands(TCli& cli)
+{
+    cli.Register({QStringLiteral("audiology")}, QLatin1String(Usage),
+                 [&cli](const QStringList& args) { return Audiology(cli, args); });
+}

@@ -2,4 +2,5 @@
 
 class TCli;
 
+// "audiology pta|classify|abr|ecog|normalise": the audiometric calculator, JSON in and JSON out.
 void RegisterAudiologyCommands(TCli& cli);
