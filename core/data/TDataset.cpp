@@ -71,16 +71,24 @@ void TDataset::SetMaster(TDataset* master, const QStringList& keyFields)
         return;
     connect(master, &TDataset::CurrentChanged, this, &TDataset::MasterChanged);
     connect(master, &TDataset::RowsReset, this, &TDataset::MasterChanged);
+    // A detail closes with its master and opens again with it.
     connect(master, &TDataset::Closed, this, [this] {
-        if (IsOpen() && !IsEditing())
+        if (IsOpen() && !IsEditing()) {
             Close();
+            m_reopenWithMaster = true;
+        }
     });
 }
 
 void TDataset::MasterChanged()
 {
-    if (!IsOpen())
+    if (!IsOpen()) {
+        if (m_reopenWithMaster && m_master->IsOpen()) {
+            m_reopenWithMaster = false;
+            Open();
+        }
         return;
+    }
     // A detail being edited keeps its row until it is posted or cancelled by the screen.
     if (IsEditing())
         return;
@@ -241,6 +249,7 @@ void TDataset::Open()
 
 void TDataset::Close()
 {
+    m_reopenWithMaster = false;
     if (!IsOpen())
         return;
     CloseCursor();

@@ -115,6 +115,9 @@ public:
     void Delete();
     // Leaves edit or insert by posting.
     void CheckBrowseMode();
+    // Leaves edit or insert without asking and without the cancel events: for a flow that put the
+    // row into edit itself and must give up.
+    void Discard();
     bool IsModified() const { return m_modified; }
 
     // Events.
@@ -154,7 +157,6 @@ private:
     void SetState(TState state);
     void FireEvent(const TDatasetEvents::THandler& handler);
     void NewRow(int position);
-    void Discard(); // leaves edit or insert without asking
     void ApplyNewRowDefaults();
     void NormaliseForPost();
     void WriteRow(TTransaction& tr);
@@ -174,6 +176,7 @@ private:
     QVariantMap m_params;
     TDataset* m_master = nullptr;
     QStringList m_masterFields;
+    bool m_reopenWithMaster = false;
     QString m_updateTableOverride;
     QStringList m_keyOverride;
     QStringList m_keyFields;
