@@ -1,0 +1,328 @@
+#include "core/data/DatasetRoutines.h"
+#include "core/db/EDbError.h"
+#include "core/db/TConnection.h"
+#include "core/db/TScriptRunner.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+#include "core/dm/TdmData.h"
+#include "core/messages/TMessenger.h"
+#include "core/settings/ESettingsError.h"
+#include "core/settings/SettingKeys.h"
+#include "core/settings/SettingsImage.h"
+#include "core/settings/TSettings.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString Contact = QStringLiteral("Please contact Corvanel Pty Ltd and your system administrator...");
+
+QVariant Scalar(TConnection& db, const QString& sql, const QVariantMap& params = {})
+{
+    TTransaction tr(db);
+    TStatement st(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        st.SetParam(it.key(), it.value());
+    return st.ExecuteAndFetch() ? st.Value(0) : QVariant();
+}
+
+void Execute(TTransaction& tr, const QString& sql, const QVariantMap& params = {})
+{
+    TStatement st(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        st.SetParam(it.key(), it.value());
+    st.Execute();
+}
+
+bool TableIsEmpty(TConnection& db, const char* table)
+{
+    return Scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong() == 0;
+}
+
+bool TableExists(TConnection& db, const QString& table)
+{
+    return Scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"),
+                  {{QStringLiteral("NAME"), table}})
+               .toLongLong() > 0;
+}
+
+// The 1 July that starts the financial year of a date.
+QDate ScheduleDateOf(const QDate& date)
+{
+    return QDate(date.month() >= 7 ? date.year() : date.year() - 1, 7, 1);
+}
+
+QVariant NullIfEmpty(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
+}
+
+bool IsBuiltInAdministrator(const QString& login)
+{
+    return login.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 ||
+           login.compare(QLatin1String("CORVANEL"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString TdmData::LoginName() const
+{
+    return m_session.UserName();
+}
+
+TdmData::TRights TdmData::RightsFor(const QString& login)
+{
+    TRights rights;
+    if (IsBuiltInAdministrator(login)) {
+        rights.Administrator = true;
+        return rights;
+    }
+    RefreshDataset(Roles, m_tableSqlFolder);
+    // Rows come by login, then role, so a login holding both roles is met with ADMINISTRATOR first.
+    if (Roles.Locate(QStringLiteral("RDB$USER"), login.trimmed(), true)) {
+        const QString role = Roles.FieldValue(QStringLiteral("ROLE_NAME")).toString().trimmed();
+        rights.Administrator = role == QLatin1String("ADMINISTRATOR");
+        rights.PowerUser = role == QLatin1String("POWER");
+    }
+    return rights;
+}
+
+TdmData::TStartUp TdmData::CheckSchemaVersion()
+{
+    const QVariant stored = Scalar(m_db, QStringLiteral("SELECT MAX(DB_VERSION) FROM DB_VERSION"));
+    m_databaseVersion = stored.isNull() ? QStringLiteral("5.0") : stored.toString().trimmed();
+    if (m_databaseVersion < QLatin1String("5.0.3.1")) {
+        ShowMessageBox(QStringLiteral("Database versions prior to 5.0.3.1 must be updated manually before "
+                                      "continuing!\r\r") +
+                           Contact,
+                       TMessageKind::Error);
+        return TStartUp::EndProgram;
+    }
+    for (const char* target : {"5.0.4.1", "5.0.5.3", "5.0.5.5", "5.0.5.6"}) {
+        if (m_databaseVersion < QLatin1String(target) &&
+            UpdateDatabaseSchema(QString::fromLatin1(target)) == TStartUp::EndProgram)
+            return TStartUp::EndProgram;
+    }
+    const QString login = LoginName();
+    if (login.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 &&
+        Scalar(m_db,
+               QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FITTINGS' "
+                              "AND RDB$FIELD_NAME = 'CUSTOM_SHELL'"))
+                .toLongLong() == 0) {
+        m_session.Release();
+        TScriptRunner(m_db).Run(QStringLiteral("ALTER TABLE FITTINGS ADD CUSTOM_SHELL CODE_10;\nCOMMIT;\n"
+                                               "ALTER TABLE FITTINGS ALTER COLUMN CUSTOM_SHELL POSITION 20;\n"
+                                               "COMMIT;\n"));
+        m_session.ForgetCatalogue();
+    }
+    return TStartUp::Continue;
+}
+
+TdmData::TStartUp TdmData::UpdateDatabaseSchema(const QString& version)
+{
+    if (AskChoice(QStringLiteral("Quenvar 5.0 is about to update the database...\r\rPlease ensure ALL other "
+                                 "users have logged out\rof Quenvar 5.0 before continuing!"),
+                  TMessageKind::Question, QStringLiteral("Cancel;Continue"), TAlignment::Centre))
+        return TStartUp::EndProgram;
+    const QString script =
+        m_tableSqlFolder + QStringLiteral("Update Schema ") + version + QStringLiteral(".ddl");
+    if (!QFile::exists(script)) {
+        ShowMessageBox(QStringLiteral("The ") + version +
+                           QStringLiteral(" Database update script is missing!\r\r") + Contact,
+                       TMessageKind::Error);
+        return TStartUp::EndProgram;
+    }
+    if (LoginName().compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) != 0) {
+        ShowMessageBox(
+            QStringLiteral("The Database can only be updated by SYSDBA!\r\rPlease log in to Quenvar "
+                           "again as SYSDBA..."),
+            TMessageKind::Error);
+        return TStartUp::EndProgram;
+    }
+
+    QFile file(script);
+    QString text;
+    if (file.open(QIODevice::ReadOnly))
+        text = QString::fromLatin1(file.readAll());
+    // The datasets' read transaction must not hold the tables the script alters.
+    m_session.Release();
+    TWaitMessage wait(QStringLiteral("Updating database..."));
+    TTransaction tr(m_db);
+    QString statement;
+    try {
+        if (!file.isOpen())
+            throw std::runtime_error(file.errorString().toStdString());
+        static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        for (const QString& each : TScriptRunner::Split(text)) {
+            statement = each.trimmed();
+            // A COMMIT in the script makes the metadata so far visible to the statements after it;
+            // the work before it can no longer be rolled back.
+            if (commit.match(statement).hasMatch())
+                tr.CommitRetaining();
+            else
+                m_db.ExecuteDirect(tr, statement);
+        }
+        tr.Commit();
+    } catch (const std::exception& error) {
+        if (tr.IsActive())
+            tr.Rollback();
+        const EDbError* dbError = dynamic_cast<const EDbError*>(&error);
+        const QString reason = dbError ? dbError->Text() : QString::fromUtf8(error.what());
+        const QString detail = statement.isEmpty()
+                                   ? reason
+                                   : QStringLiteral("Error in statement:\r\r") + statement + "\r\r" + reason;
+        ShowMessageBox(QStringLiteral("The ") + version + QStringLiteral(" Database update failed!\r\r") +
+                           detail + "\r" + Contact,
+                       TMessageKind::Error);
+    }
+    m_session.ForgetCatalogue();
+    return TStartUp::Continue;
+}
+
+void TdmData::LoadPracticeSettings(TSettings& settings)
+{
+    try {
+        LoadSettingsImage(m_db, settings);
+    } catch (const ESettingsError& error) {
+        // The workstation's own copy of the file still holds usable settings.
+        ShowMessageBox(error.Text(), TMessageKind::Warning);
+    }
+    m_useCVP = settings.ReadBool(Setting::UseCVP);
+    m_plainText = settings.ReadBool(Setting::PlainText);
+    m_defaultQuickForm = settings.ReadText(Setting::DefaultQuickForm);
+    m_defaultQuickReport = settings.ReadText(Setting::DefaultQuickReport);
+    // Versions the accounting kit no longer speaks are moved to the one it does.
+    const QString qbVersion =
+        settings.IsPresent(Setting::QBXMLVersion) ? settings.ReadText(Setting::QBXMLVersion) : QString();
+    if (!qbVersion.isEmpty() && QStringLiteral("OZ2.0|AU3.0").contains(qbVersion))
+        settings.WriteText(Setting::QBXMLVersion, QStringLiteral("6.1"));
+    m_qbXmlVersion = settings.ReadText(Setting::QBXMLVersion);
+    m_qbConnectionString = settings.ReadText(Setting::QBConnectionString);
+    m_wordLists = settings.ReadText(Setting::WordLists);
+    m_speechDb = settings.ReadText(Setting::SpeechDB);
+    m_usePMI = settings.ReadBool(Setting::UsePMI);
+    m_userAccessExists = TableExists(m_db, QStringLiteral("USER_ACCESS"));
+}
+
+void TdmData::OpenSharedDatasets(const std::function<void(int done, int total)>& progress)
+{
+    const QList<TDataset*> datasets = OpenAtStart();
+    int done = 0;
+    for (TDataset* dataset : datasets) {
+        if (!dataset->Events().BeforeCancel)
+            dataset->Events().BeforeCancel = [this](TDataset& ds) { m_rules.BeforeCancel(ds); };
+        RefreshDataset(*dataset, m_tableSqlFolder);
+        if (progress)
+            progress(++done, int(datasets.size()));
+    }
+    // The practice's choices become the defaults of new speech records.
+    auto quoted = [](QString text) {
+        return "'" + text.replace(QLatin1String("'"), QLatin1String("''")) + "'";
+    };
+    if (TField* field = Reports_Speech.FindField(QStringLiteral("WORD_LISTS"));
+        field && !m_wordLists.isEmpty())
+        field->SetDefaultExpression(quoted(m_wordLists));
+    if (TField* field = Reports_Speech.FindField(QStringLiteral("DB_UNITS")); field && !m_speechDb.isEmpty())
+        field->SetDefaultExpression(quoted(m_speechDb));
+}
+
+QString TdmData::BuildLocationFilter(const QString& login)
+{
+    m_locationFilter.clear();
+    if (!TableExists(m_db, QStringLiteral("USER_ACCESS")))
+        return m_locationFilter;
+    QString locations;
+    {
+        TTransaction tr(m_db);
+        TStatement st(tr, QStringLiteral("SELECT LOCATIONS FROM USER_ACCESS WHERE USER_NAME = :NAME"));
+        st.SetParam(QStringLiteral("NAME"), login);
+        // No row: the user sees every location.
+        if (!st.ExecuteAndFetch())
+            return m_locationFilter;
+        locations = st.Value(0).toString();
+    }
+    // LOCATIONS holds whole entries, each introduced by ":"; a site matches only an entry of its own name.
+    QStringList entries;
+    for (const QString& entry : locations.split(QLatin1Char(':')))
+        if (!entry.trimmed().isEmpty())
+            entries << entry.trimmed();
+    if (entries.contains(QLatin1String("All Locations"), Qt::CaseInsensitive))
+        return m_locationFilter;
+    QString filter = QStringLiteral("(SITE_PK IN (-1");
+    TTransaction tr(m_db);
+    TStatement sites(tr, QStringLiteral("SELECT SITE_PK, LOCATION FROM SITES ORDER BY LOCATION"));
+    sites.Execute();
+    while (sites.Next()) {
+        const QString location = sites.Value(1).toString().trimmed();
+        if (!location.isEmpty() && entries.contains(location, Qt::CaseInsensitive))
+            filter += QLatin1Char(',') + QString::number(sites.Value(0).toLongLong());
+    }
+    m_locationFilter = filter + QStringLiteral("))");
+    return m_locationFilter;
+}
+
+void TdmData::SeedReferenceRows(TSettings& settings)
+{
+    if (TableIsEmpty(m_db, "PROVIDER_NUMBERS")) {
+        TTransaction tr(m_db);
+        Execute(tr, QStringLiteral("INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, COMPANY, CONTRACTOR, "
+                                   "DEFAULT_MINOR_CSID) VALUES ('000000X', 'Dummy Company', "
+                                   "'Dummy Contractor Name', 'XXX00001')"));
+        tr.Commit();
+        RefreshDataset(Provider_Numbers, m_tableSqlFolder);
+    }
+    if (TableIsEmpty(m_db, "MINOR_CSIDS")) {
+        TWaitMessage wait(QStringLiteral("Please wait..."));
+        RefreshDataset(Provider_Numbers, m_tableSqlFolder);
+        if (Provider_Numbers.CurrentRow() < 0)
+            Provider_Numbers.First();
+        TTransaction tr(m_db);
+        Execute(
+            tr,
+            QStringLiteral("INSERT INTO MINOR_CSIDS (PROVIDER_NUMBER, MINOR_CSID, DESCRIPTION, DEFAULT_SITE, "
+                           "DEFAULT_PRACTITIONER, DEFAULT_AUTHORISED_PERSON) VALUES (:PROVIDER_NUMBER, "
+                           ":MINOR_CSID, 'Default Minor CSID', :DEFAULT_SITE, :DEFAULT_PRACTITIONER, "
+                           ":DEFAULT_AUTHORISED_PERSON)"),
+            {{QStringLiteral("PROVIDER_NUMBER"),
+              Provider_Numbers.FieldValue(QStringLiteral("PROVIDER_NUMBER"))},
+             {QStringLiteral("MINOR_CSID"),
+              Provider_Numbers.FieldValue(QStringLiteral("DEFAULT_MINOR_CSID"))},
+             {QStringLiteral("DEFAULT_SITE"), NullIfEmpty(settings.ReadText(Setting::DefaultSite))},
+             {QStringLiteral("DEFAULT_PRACTITIONER"),
+              NullIfEmpty(settings.ReadText(Setting::DefaultPractitioner))},
+             {QStringLiteral("DEFAULT_AUTHORISED_PERSON"),
+              NullIfEmpty(settings.ReadText(Setting::DefaultAP))}});
+        Execute(tr,
+                QStringLiteral("UPDATE SITES SET SITES.MINOR_CSID = (SELECT FIRST 1 MINOR_CSIDS.MINOR_CSID "
+                               "FROM MINOR_CSIDS) WHERE SITES.MINOR_CSID IS NULL"));
+        tr.Commit();
+        RefreshDataset(Minor_CSIDs, m_tableSqlFolder);
+        if (Sites.IsOpen())
+            Sites.Refresh();
+    }
+    if (TableIsEmpty(m_db, "OHS_FEES")) {
+        QDate schedule = settings.ReadDate(Setting::OHSScheduleDate);
+        if (!schedule.isValid())
+            schedule = ScheduleDateOf(QDate::currentDate());
+        TTransaction tr(m_db);
+        Execute(
+            tr,
+            QStringLiteral(
+                "INSERT INTO OHS_FEES (SCHEDULE_DATE, FEE, FEE_TOPUP, FEE_DVA_TOPUP, DISPENSING_FEE, "
+                "REPLACEMENT_FEE) VALUES (:SCHEDULE_DATE, :FEE, :FEE_TOPUP, :FEE_DVA_TOPUP, "
+                ":DISPENSING_FEE, :REPLACEMENT_FEE)"),
+            {{QStringLiteral("SCHEDULE_DATE"), schedule},
+             {QStringLiteral("FEE"), QVariant::fromValue(settings.ReadDecimal(Setting::HSC))},
+             {QStringLiteral("FEE_TOPUP"), QVariant::fromValue(settings.ReadDecimal(Setting::HSCTopUp))},
+             {QStringLiteral("FEE_DVA_TOPUP"),
+              QVariant::fromValue(settings.ReadDecimal(Setting::HSCDVATopUp))},
+             {QStringLiteral("DISPENSING_FEE"), QVariant::fromValue(settings.ReadDecimal(Setting::BTEFee))},
+             {QStringLiteral("REPLACEMENT_FEE"),
+              QVariant::fromValue(settings.ReadDecimal(Setting::ReplacementFee))}});
+        tr.Commit();
+        RefreshDataset(OHS_Fees, m_tableSqlFolder);
+    }
+}
