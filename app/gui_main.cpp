@@ -1,15 +1,13 @@
-#include "app/TAppPaths.h"
 #include "app/TMainWindowStub.h"
-#include "core/db/EDbError.h"
+#include "app/TProgramStart.h"
 #include "core/db/TConnection.h"
 #include "core/settings/TSettings.h"
+#include "core/ui/DatabaseLoginDialog.h"
+#include "core/ui/SplashForm.h"
+#include "core/ui/TDialogMessenger.h"
 #include "platform/Folders.h"
-#include "schema/TSchema.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QMessageBox>
 
 int main(int argc, char* argv[])
 {
@@ -21,39 +19,56 @@ int main(int argc, char* argv[])
     TFirebird::OnSignalShutdown(
         [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
 
+    TDialogMessenger messenger;
+    TMessengerScope messages(messenger);
     int rc = 1;
     {
         // The first argument, when given, is the folder that holds the settings files. A folder that
         // is not there is a mistake, not a reason to open some other database.
         const QString settingsFolder = QApplication::arguments().value(1);
         if (TFolders::IsMissingFolder(settingsFolder)) {
-            QMessageBox::critical(
-                nullptr, QStringLiteral("Quenvar 5.0"),
-                QStringLiteral("The settings folder %1 does not exist.").arg(settingsFolder));
+            ShowMessageBox(QStringLiteral("The settings folder %1 does not exist.").arg(settingsFolder),
+                           TMessageKind::Error);
             TFirebird::Shutdown();
             return 1;
         }
-        const TSettings settings(TSettingsFolders::ForThisRun(settingsFolder));
-        const TConnectionParams params = TAppPaths::DatabaseConnection(settings);
-        TConnection db(params);
-        try {
-            if (params.IsEmbedded() && !QFileInfo::exists(params.FilePath())) {
-                QDir().mkpath(QFileInfo(params.FilePath()).absolutePath());
-                TSchema::CreateDatabase(db);
-            } else {
-                db.Open();
-            }
-        } catch (const EDbError& error) {
-            QMessageBox::critical(nullptr, QStringLiteral("Quenvar 5.0"),
-                                  QString(error.Text()).replace(u'\r', u'\n'));
-            TFirebird::Shutdown();
-            return 1;
+        TSettings settings(TSettingsFolders::ForThisRun(settingsFolder));
+
+        TfrmSplash splash;
+        splash.ShowNow();
+        TStartHooks hooks;
+        hooks.SplashText = [&splash](const QString& text) { splash.SetText(text); };
+        hooks.SplashVisible = [&splash](bool visible) { visible ? splash.ShowNow() : splash.HideNow(); };
+        hooks.SplashProgress = [&splash](int done, int total) {
+            if (done == 0)
+                splash.SetSteps(total);
+            else
+                splash.Step();
+        };
+        hooks.AskLogin = [&splash](const QString& proposed) -> std::optional<TStartHooks::TLogin> {
+            splash.HideNow();
+            const TdlgDatabaseLogin::TAnswer answer = TdlgDatabaseLogin::Ask(proposed);
+            splash.ShowNow();
+            if (!answer.Accepted)
+                return std::nullopt;
+            return TStartHooks::TLogin{answer.UserName, answer.Password};
+        };
+
+        TProgramStart start(settings, hooks);
+        const bool connected = start.Run();
+        splash.hide();
+        if (connected && !TFirebird::SignalReceived()) {
+            qInfo().noquote() << QStringLiteral("Quenvar: working on the database %1")
+                                     .arg(start.Connection().Params().Database);
+            TMainWindowStub window(start);
+            messenger.SetMainWindow(&window);
+            messenger.SetProgressHandler({});
+            window.show();
+            rc = app.exec();
+            messenger.SetMainWindow(nullptr);
         }
-        qInfo().noquote() << QStringLiteral("Quenvar: working on the database %1").arg(params.Database);
-        TMainWindowStub window(db);
-        window.show();
-        rc = app.exec();
-        db.Close();
+        if (!TFirebird::SignalReceived())
+            start.Finish();
     }
     TFirebird::Shutdown();
     return rc;

@@ -1,0 +1,249 @@
+#include "app/TProgramStart.h"
+
+#include "app/TAppPaths.h"
+#include "clinical/PtaSaveRules.h"
+#include "core/data/TDefaultValues.h"
+#include "core/db/EDbError.h"
+#include "core/db/TConnection.h"
+#include "core/messages/TMessenger.h"
+#include "core/routines/ApplicationException.h"
+#include "core/routines/SystemRoutines.h"
+#include "core/routines/TClientArchive.h"
+#include "core/settings/SettingKeys.h"
+#include "core/settings/TSettings.h"
+#include "platform/FileLookup.h"
+#include "schema/TSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString WithSlash(QString folder)
+{
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString Parent(const QString& folder)
+{
+    return WithSlash(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+}
+
+bool MakeFolder(const QString& folder)
+{
+    return QDir().mkpath(folder);
+}
+
+} // namespace
+
+TProgramStart::TProgramStart(TSettings& settings, TStartHooks hooks)
+    : m_settings(settings), m_hooks(std::move(hooks))
+{
+}
+
+TProgramStart::~TProgramStart()
+{
+    Finish();
+    SetApplicationExceptionHandler({});
+}
+
+bool TProgramStart::IsAdministrator() const
+{
+    return m_login.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0 ||
+           m_login.compare(QStringLiteral("CORVANEL"), Qt::CaseInsensitive) == 0 || m_rights.Administrator;
+}
+
+void TProgramStart::DeriveFolders()
+{
+    m_folders.Settings = WithSlash(m_settings.Folders().SettingsFolder);
+    QDir::setCurrent(m_folders.Settings);
+    m_folders.Temporary = WithSlash(QDir::tempPath());
+
+    const TConnectionParams params = TAppPaths::DatabaseConnection(m_settings);
+    m_folders.Database = WithSlash(QFileInfo(params.FilePath()).path());
+    m_folders.TableSql = WithSlash(m_settings.ReadText(Setting::TableSQLDir));
+
+    m_folders.EClaim = m_settings.ReadText(Setting::EClaimDir);
+    const bool haveEClaim = MakeFolder(m_folders.EClaim);
+    if (!haveEClaim)
+        ShowMessageBox(
+            QStringLiteral("Cannot create ") + m_folders.EClaim +
+                QStringLiteral("\r\rPlease check the EClaim folder set in Tools|Options|Database && "
+                               "Analysis!\rDO NOT ATTEMPT TO PROCESS ANY E-CLAIMS UNTIL THIS PROBLEM "
+                               "HAS BEEN CORRECTED AND QUENVAR RESTARTED!\r\rUser settings will not be "
+                               "saved or updated..."),
+            TMessageKind::Error);
+    const QString parent = Parent(m_folders.EClaim);
+
+    m_folders.ClientArchive = parent + QStringLiteral("Client Archive");
+    if (!MakeFolder(m_folders.ClientArchive)) {
+        ShowMessageBox(QStringLiteral("Cannot create ") + parent + QStringLiteral("Client Archive\r\r") +
+                           QStringLiteral("Archived client Data will be stored in ") + m_folders.Settings +
+                           QStringLiteral("Client Archive"),
+                       TMessageKind::Error);
+        m_folders.ClientArchive = m_folders.Settings + QStringLiteral("Client Archive");
+    }
+
+    if (haveEClaim) {
+        m_folders.Profile = parent + QStringLiteral("Profiles/");
+        if (!MakeFolder(m_folders.Profile)) {
+            ShowMessageBox(QStringLiteral("Cannot create ") + parent + QStringLiteral("Profiles\r\r") +
+                               QStringLiteral("User Profile will be stored in ") + m_folders.Settings,
+                           TMessageKind::Error);
+            m_folders.Profile = m_folders.Settings + QStringLiteral("Profiles/");
+            MakeFolder(m_folders.Profile);
+        }
+    }
+
+    m_folders.Report = WithSlash(m_settings.ReadText(Setting::ReportDir));
+    const QString custom = m_folders.Report + QStringLiteral("Quick Reports/Custom");
+    if (QFileInfo::exists(m_folders.Report) && !MakeFolder(custom))
+        ShowMessageBox(QStringLiteral("Cannot create ") + custom, TMessageKind::Error);
+    m_folders.ScannedDocuments = WithSlash(m_settings.ReadText(Setting::ScannedDocsDir));
+    if (!MakeFolder(m_folders.ScannedDocuments))
+        ShowMessageBox(QStringLiteral("Cannot create ") + m_folders.ScannedDocuments, TMessageKind::Error);
+}
+
+bool TProgramStart::Connect()
+{
+    QString proposed = QStringLiteral("SYSDBA");
+    if (!m_folders.Profile.isEmpty()) {
+        m_settings.SetProfile(m_folders.Profile, WindowsUserName());
+        proposed = m_settings.ReadText(Setting::MainUserName);
+        if (proposed.trimmed().isEmpty())
+            proposed = QStringLiteral("SYSDBA");
+        m_settings.Remove(Setting::ScheduleSelectedDayCount);
+        m_settings.Remove(Setting::ScheduleView);
+    }
+
+    TConnectionParams params = TAppPaths::DatabaseConnection(m_settings);
+    if (params.IsEmbedded()) {
+        params.User = proposed.toUpper();
+        params.Password = m_settings.ReadText(Setting::LocalPassword);
+    } else {
+        if (m_hooks.SplashText)
+            m_hooks.SplashText(QString());
+        const auto login = m_hooks.AskLogin ? m_hooks.AskLogin(proposed) : std::nullopt;
+        params.User = login ? login->UserName.toUpper() : proposed.toUpper();
+        params.Password = login ? login->Password : QString();
+        if (m_hooks.SplashText)
+            m_hooks.SplashText(QStringLiteral("Connecting to Database..."));
+    }
+    m_login = params.User;
+    m_db = std::make_unique<TConnection>(params);
+    try {
+        // A new installation's own file is made on first start, as an empty practice.
+        if (params.IsEmbedded() && !QFileInfo::exists(params.FilePath())) {
+            QDir().mkpath(QFileInfo(params.FilePath()).absolutePath());
+            TSchema::CreateDatabase(*m_db);
+        } else {
+            m_db->Open();
+        }
+    } catch (const EDbError&) {
+        m_db.reset();
+        ShowMessageBox(QStringLiteral("Could not connect to Quenvar 5.0!\r\rPlease check your username and "
+                                      "password and try again..."),
+                       TMessageKind::Error, false, TAlignment::Centre);
+        return false;
+    }
+    if (!m_folders.Profile.isEmpty()) {
+        m_settings.WriteText(Setting::MainUserName, m_login.toUpper());
+        m_settings.Save(TSettingsFile::Profile);
+    }
+    return true;
+}
+
+void TProgramStart::Rights()
+{
+    m_rights = {};
+    if (IsAdministrator())
+        return;
+    m_rights = m_data->RightsFor(m_login);
+    if (!m_rights.Administrator && !m_rights.PowerUser)
+        return;
+    // The role's rights come only with a connection made under it.
+    m_data.reset();
+    TConnectionParams params = m_db->Params();
+    params.Role = m_rights.Administrator ? QStringLiteral("ADMINISTRATOR") : QStringLiteral("POWER");
+    m_db->Close();
+    m_db->SetParams(params);
+    m_db->Open();
+    m_data = std::make_unique<TdmData>(*m_db, m_folders.TableSql);
+}
+
+bool TProgramStart::PrepareDatabase()
+{
+    TdmData& dm = *m_data;
+    const QString defaults = TFileLookup::FindFile(m_folders.TableSql, QStringLiteral("Defaults.txt"));
+    if (!defaults.isEmpty())
+        dm.Session().Defaults() = TDefaultValues::FromFile(defaults);
+
+    dm.BackupClientData = [this](qint64 key) {
+        TClientArchive(*m_db, m_folders.ClientArchive, m_folders.Settings).BackupClientData(key);
+    };
+    m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, dm.Rules(), m_settings);
+    m_ptaRules->Install(dm.Reports_PTA);
+
+    if (dm.CheckSchemaVersion() == TdmData::TStartUp::EndProgram)
+        return false;
+    dm.LoadPracticeSettings(m_settings);
+    if (m_hooks.SplashText)
+        m_hooks.SplashText(QStringLiteral("Opening Tables..."));
+    dm.OpenSharedDatasets(m_hooks.SplashProgress);
+    dm.BuildLocationFilter(m_login);
+    dm.SeedReferenceRows(m_settings);
+    return true;
+}
+
+bool TProgramStart::Run()
+{
+    SetApplicationExceptionHandler(
+        [this](std::exception_ptr error) { ApplicationException(error, m_db.get()); });
+    DeriveFolders();
+    if (!Connect())
+        return false;
+    m_data = std::make_unique<TdmData>(*m_db, m_folders.TableSql);
+    try {
+        Rights();
+    } catch (const EDbError&) {
+        Finish();
+        ShowMessageBox(QStringLiteral("Could not connect to Quenvar 5.0!\r\rPlease check your username and "
+                                      "password and try again..."),
+                       TMessageKind::Error, false, TAlignment::Centre);
+        return false;
+    }
+    // From here on a failure is reported and the start goes on with what was done.
+    try {
+        if (!PrepareDatabase()) {
+            Finish();
+            return false;
+        }
+    } catch (const ESilentAbort&) {
+    } catch (const std::exception& error) {
+        const QString text =
+            dynamic_cast<const EDbError*>(&error)   ? static_cast<const EDbError&>(error).Text()
+            : dynamic_cast<const ERefusal*>(&error) ? static_cast<const ERefusal&>(error).Text()
+                                                    : QString::fromStdString(error.what());
+        ShowMessageBox(QStringLiteral("Error connecting to Quenvar 5.0!\r(") + text +
+                           QStringLiteral(")\r\rPlease contact your database administrator..."),
+                       TMessageKind::Error);
+    }
+    if (m_hooks.SplashText)
+        m_hooks.SplashText(QStringLiteral("Please wait..."));
+    return m_db && m_db->IsOpen();
+}
+
+void TProgramStart::Finish()
+{
+    m_ptaRules.reset();
+    m_data.reset();
+    if (m_db && m_db->IsOpen()) {
+        try {
+            m_db->Close();
+        } catch (...) {
+        }
+    }
+    m_db.reset();
+}

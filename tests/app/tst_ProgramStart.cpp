@@ -1,0 +1,128 @@
+#include "app/TProgramStart.h"
+#include "core/db/TConnection.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+#include "core/messages/TScriptedMessenger.h"
+#include "core/settings/TSettings.h"
+#include "schema/TSchema.h"
+#include "tests/support/TTestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+TSettingsFolders FoldersIn(const QString& folder)
+{
+    TSettingsFolders folders;
+    folders.ProgramFolder = folder;
+    folders.SettingsFolder = folder;
+    folders.UserDataFolder = folder;
+    return folders;
+}
+
+void WriteConnectionFile(const QString& folder, const QString& text)
+{
+    QFile file(folder + "/Firebird.ini");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+} // namespace
+
+class TstProgramStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void LocalStartOpensThePractice();
+    void WrongPasswordEndsWithTheConnectionMessage_data();
+    void WrongPasswordEndsWithTheConnectionMessage();
+};
+
+void TstProgramStart::LocalStartOpensThePractice()
+{
+    TTestDatabase database;
+    const QString folder = database.TempDir() + "/settings";
+    QDir().mkpath(folder);
+    WriteConnectionFile(folder, "[Connection]\nDatabase=" + database.Path() + "\n");
+    TScriptedMessenger messages;
+    TMessengerScope scope(messages);
+    TSettings settings(FoldersIn(folder));
+    QStringList splash;
+    TStartHooks hooks;
+    hooks.SplashText = [&splash](const QString& text) { splash << text; };
+    hooks.AskLogin = [](const QString&) -> std::optional<TStartHooks::TLogin> {
+        throw std::logic_error("A local start asks for no login");
+    };
+    TProgramStart start(settings, hooks);
+    QVERIFY(start.Run());
+    QCOMPARE(messages.Texts(), QStringList());
+    QCOMPARE(splash, (QStringList{"Opening Tables...", "Please wait..."}));
+    QVERIFY(start.Data().Clients.IsOpen());
+    QVERIFY(start.IsAdministrator());
+    for (const char* made : {"EClaims", "Client Archive", "Profiles"})
+        QVERIFY2(QDir(folder).exists(made), made);
+    // The first start seeded what claims need, and remembered the login in the profile.
+    {
+        TTransaction tr(start.Connection());
+        TStatement provider(tr, "SELECT COUNT(*) FROM PROVIDER_NUMBERS");
+        QVERIFY(provider.ExecuteAndFetch());
+        QVERIFY(provider.Value(0).toInt() >= 1);
+    }
+    start.Finish();
+    QVERIFY(!QDir(folder + "/Profiles").entryList({"*.cfg"}, QDir::Files).isEmpty());
+}
+
+void TstProgramStart::WrongPasswordEndsWithTheConnectionMessage_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("wrong password") << false;
+    QTest::newRow("login cancelled: the empty password is tried") << true;
+}
+
+void TstProgramStart::WrongPasswordEndsWithTheConnectionMessage()
+{
+    QFETCH(bool, cancel);
+    const TTestDatabase::TServer server = TTestDatabase::Server();
+    if (!server.IsUp())
+        QSKIP("The loopback Firebird server is not running");
+    const QString name = "start-" + QUuid::createUuid().toString(QUuid::Id128) + ".fdb";
+    const QString file = server.DataDir + "/" + name;
+    {
+        TConnection db(server.ParamsFor(name));
+        TSchema::CreateDatabase(db);
+    }
+    QTemporaryDir folder;
+    WriteConnectionFile(folder.path(), QStringLiteral("[Connection]\nServerName=%1/%2\nDatabase=%3\n")
+                                           .arg(server.Host)
+                                           .arg(server.Port)
+                                           .arg(file));
+    TScriptedMessenger messages;
+    TMessengerScope scope(messages);
+    TSettings settings(FoldersIn(folder.path()));
+    QString proposed;
+    TStartHooks hooks;
+    hooks.AskLogin = [&](const QString& name) -> std::optional<TStartHooks::TLogin> {
+        proposed = name;
+        if (cancel)
+            return std::nullopt;
+        return TStartHooks::TLogin{"sysdba", server.Password + "-wrong"};
+    };
+    {
+        TProgramStart start(settings, hooks);
+        QVERIFY(!start.Run());
+        QCOMPARE(proposed, QStringLiteral("SYSDBA"));
+        QCOMPARE(
+            messages.Texts(),
+            QStringList{"Could not connect to Quenvar 5.0!\r\rPlease check your username and password and "
+                        "try again..."});
+    }
+    TConnection db(server.ParamsFor(name));
+    db.Open();
+    db.DropDatabase();
+}
+
+QTEST_GUILESS_MAIN(TstProgramStart)
+#include "tst_ProgramStart.moc"
