@@ -40,9 +40,9 @@ int main(int argc, char* argv[])
         hooks.SplashText = [&splash](const QString& text) { splash.SetText(text); };
         hooks.SplashVisible = [&splash](bool visible) { visible ? splash.ShowNow() : splash.HideNow(); };
         hooks.SplashProgress = [&splash](int done, int total) {
-            if (done == 0)
+            if (done <= 1)
                 splash.SetSteps(total);
-            else
+            if (done > 0)
                 splash.Step();
         };
         hooks.AskLogin = [&splash](const QString& proposed) -> std::optional<TStartHooks::TLogin> {

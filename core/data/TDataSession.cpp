@@ -4,6 +4,7 @@
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 const TTableColumn* TTableInfo::Column(const QString& name) const
@@ -91,51 +92,76 @@ QString TDataSession::GeneratorFor(const QString& table) const
 void TDataSession::SetGenerator(const QString& table, const QString& generator)
 {
     m_generators.insert(table.toUpper(), generator.toUpper());
-    m_tables.remove(table.toUpper());
+    const auto info = m_tables.find(table.toUpper());
+    if (info != m_tables.end() && info->PrimaryKey.size() == 1)
+        info->Generator = generator.toUpper();
 }
 
 const TTableInfo& TDataSession::Table(const QString& name)
 {
+    if (!m_catalogueRead)
+        ReadCatalogue();
     const QString key = name.toUpper();
     const auto cached = m_tables.constFind(key);
     if (cached != m_tables.constEnd())
         return *cached;
+    // Not a table of this database (yet): remember that too, until the catalogue is read again.
+    TTableInfo missing;
+    missing.Name = key;
+    return *m_tables.insert(key, missing);
+}
 
-    TTableInfo info;
-    info.Name = key;
+void TDataSession::ReadCatalogue()
+{
+    // The whole catalogue in two statements: a start opens datasets over most tables, and one query
+    // per table would cost more than the datasets themselves.
+    m_tables.clear();
     TTransaction& tr = ReadTransaction();
     TStatement columns(
         tr, QStringLiteral(
-                "SELECT TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), F.RDB$COMPUTED_BLR, "
-                "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), F.RDB$CHARACTER_LENGTH "
+                "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), "
+                "IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1), COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+                "F.RDB$CHARACTER_LENGTH, RF.RDB$FIELD_POSITION "
                 "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                "WHERE RF.RDB$RELATION_NAME = :TABLE_NAME ORDER BY RF.RDB$FIELD_POSITION"));
-    columns.Bind(QStringLiteral("TABLE_NAME"), key).Execute();
+                "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
+    QHash<QString, QList<std::pair<int, TTableColumn>>> byTable;
+    columns.Execute();
     while (columns.Next()) {
         TTableColumn column;
-        column.Name = columns.Value(0).toString();
-        const QString domain = columns.Value(1).toString();
+        column.Name = columns.Value(1).toString();
+        const QString domain = columns.Value(2).toString();
         if (!domain.startsWith(QStringLiteral("RDB$")))
             column.Domain = domain;
-        column.Computed = !columns.IsNull(2);
-        column.NotNull = columns.Value(3).toInt() != 0;
-        column.Length = columns.Value(4).toInt();
-        info.Columns << column;
+        column.Computed = columns.Value(3).toInt() != 0;
+        column.NotNull = columns.Value(4).toInt() != 0;
+        column.Length = columns.Value(5).toInt();
+        byTable[columns.Value(0).toString()] << std::pair(columns.Value(6).toInt(), column);
     }
-    info.Exists = !info.Columns.isEmpty();
+    for (auto it = byTable.begin(); it != byTable.end(); ++it) {
+        std::sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        TTableInfo& info = m_tables[it.key()];
+        info.Name = it.key();
+        info.Exists = true;
+        for (const auto& [position, column] : *it)
+            info.Columns << column;
+    }
 
     TStatement keys(
-        tr,
-        QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-                       "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                       "WHERE C.RDB$RELATION_NAME = :TABLE_NAME AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                       "ORDER BY S.RDB$FIELD_POSITION"));
-    keys.Bind(QStringLiteral("TABLE_NAME"), key).Execute();
-    while (keys.Next())
-        info.PrimaryKey << keys.Value(0).toString();
-    if (info.PrimaryKey.size() == 1)
-        info.Generator = m_generators.value(key);
-    return *m_tables.insert(key, info);
+        tr, QStringLiteral(
+                "SELECT TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                "WHERE C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                "ORDER BY S.RDB$FIELD_POSITION"));
+    keys.Execute();
+    while (keys.Next()) {
+        const auto table = m_tables.find(keys.Value(0).toString());
+        if (table != m_tables.end())
+            table->PrimaryKey << keys.Value(1).toString();
+    }
+    for (TTableInfo& info : m_tables)
+        if (info.PrimaryKey.size() == 1)
+            info.Generator = m_generators.value(info.Name);
+    m_catalogueRead = true;
 }
 
 TUnitOfWork::TUnitOfWork(TDataSession& session)

@@ -55,7 +55,12 @@ public:
     void SetLockWaitSeconds(int seconds) { m_lockWaitSeconds = seconds; }
 
     const TTableInfo& Table(const QString& name);
-    void ForgetCatalogue() { m_tables.clear(); }
+    // Read again on next use (after the schema changed).
+    void ForgetCatalogue()
+    {
+        m_tables.clear();
+        m_catalogueRead = false;
+    }
 
     TDefaultValues& Defaults() { return m_defaults; }
     // Key column → generator; the list every new database has.
@@ -70,6 +75,8 @@ public:
 
 private:
     friend class TUnitOfWork;
+    void ReadCatalogue();
+    bool m_catalogueRead = false;
     TConnection& m_db;
     std::unique_ptr<TTransaction> m_read;
     TTransaction* m_unit = nullptr;

@@ -114,14 +114,15 @@ QString TDefaultValues::ExpressionFor(const QString& column, const QString& doma
     if (!domain.isEmpty() && m_values.contains(domain.toUpper()))
         return m_values.value(domain.toUpper());
     // Names with "*" stand for any run of characters.
-    for (auto pattern = m_values.constBegin(); pattern != m_values.constEnd(); ++pattern) {
-        if (!pattern.key().contains(u'*'))
-            continue;
-        const QStringList parts = pattern.key().split(u'*');
-        const QString name = column.toUpper();
-        if (name.startsWith(parts.first()) && name.endsWith(parts.last()) &&
-            name.size() >= parts.first().size() + parts.last().size())
-            return pattern.value();
+    if (m_patterns.isEmpty())
+        return {};
+    const QString name = column.toUpper();
+    for (const QString& pattern : m_patterns) {
+        const qsizetype star = pattern.indexOf(u'*');
+        const QStringView head = QStringView(pattern).left(star);
+        const QStringView tail = QStringView(pattern).mid(star + 1);
+        if (name.size() >= head.size() + tail.size() && name.startsWith(head) && name.endsWith(tail))
+            return m_values.value(pattern);
     }
     return {};
 }

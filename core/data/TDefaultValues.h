@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // The values a new row receives by column name or by domain name ("F" for every BOOLEANN column,
@@ -21,9 +22,16 @@ public:
     // Evaluates CURRENT_DATE, CURRENT_TIMESTAMP, NOW, TODAY, USER, GETGUID() and quoted or bare text.
     static QVariant Evaluate(const QString& expression, const QString& userName);
 
-    void Set(const QString& name, const QString& expression) { m_values.insert(name.toUpper(), expression); }
+    void Set(const QString& name, const QString& expression)
+    {
+        const QString key = name.toUpper();
+        m_values.insert(key, expression);
+        if (key.contains(u'*') && !m_patterns.contains(key))
+            m_patterns << key;
+    }
     int Count() const { return int(m_values.size()); }
 
 private:
     QHash<QString, QString> m_values;
+    QStringList m_patterns;
 };

@@ -186,12 +186,16 @@ QByteArray TRowStore::Encode(const std::vector<QVariant>& values)
 
 QVariant TRowStore::Value(int row, int column) const
 {
-    const QByteArray& bytes = m_rows.at(size_t(row));
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
-    for (int i = 0; i < column && p < end; ++i)
-        Walk(p, false);
-    return p < end ? Walk(p, true) : QVariant();
+    if (row != m_cachedRow) {
+        m_cached.clear();
+        const QByteArray& bytes = m_rows.at(size_t(row));
+        const char* p = bytes.constData();
+        const char* end = p + bytes.size();
+        while (p < end)
+            m_cached.push_back(Walk(p, true));
+        m_cachedRow = row;
+    }
+    return column < int(m_cached.size()) ? m_cached[size_t(column)] : QVariant();
 }
 
 std::vector<QVariant> TRowStore::Row(int row, int columns) const

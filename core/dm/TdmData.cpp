@@ -86,9 +86,13 @@ void TdmData::DefineDatasets()
         "COALESCE(ADDRESS_LINE_2, '') || ' ' || COALESCE(CITY, '') AS ADDRESS");
 
     // Client and client-owned data.
-    Define(Clients, QStringLiteral("SELECT * FROM CLIENTS ORDER BY LIST_NAME, CLIENT_PK"), Open);
+    // LIST_NAME, then CLIENT_PK, written as the expression of the index that keeps this order.
+    const QString clientOrder = QStringLiteral(
+        " ORDER BY COALESCE(FAMILY_NAME, '') || ', ' || COALESCE(GIVEN_NAME, '') || ASCII_CHAR(1) || "
+        "LPAD(CLIENT_PK, 10, '0')");
+    Define(Clients, "SELECT * FROM CLIENTS" + clientOrder, Open);
     Clients.SetBlankIsNull(true);
-    Define(Client_Lookup, "SELECT " + clientAddress + " FROM CLIENTS ORDER BY LIST_NAME", Open | ReadOnly);
+    Define(Client_Lookup, "SELECT " + clientAddress + " FROM CLIENTS" + clientOrder, Open | ReadOnly);
     Define(
         Claims,
         QStringLiteral("SELECT * FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK ORDER BY SERVICE_DATE DESC, ITEM"),

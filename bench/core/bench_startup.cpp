@@ -1,0 +1,92 @@
+// The data module's start on a generated practice: from creating the module to every shared dataset
+// open, beside the same statements prepared, run and read to their first page on the bare connection.
+//
+//   quenvar-cli demo create /tmp/practice.fdb --clients 200000
+//   bench_startup /tmp/practice.fdb
+
+#include "core/data/TDataSession.h"
+#include "core/data/TDataset.h"
+#include "core/db/TConnection.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+#include "core/dm/TdmData.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+double Best(int runs, const std::function<void()>& work)
+{
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (argc < 2) {
+        out << "Usage: bench_startup DATABASE [RUNS]\n";
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    TConnectionParams params;
+    params.Database = QString::fromLocal8Bit(argv[1]);
+    TConnection db(params);
+    db.Open();
+
+    QStringList statements;
+    int datasets = 0;
+    {
+        TdmData dm(db, QString());
+        for (TDataset* dataset : dm.OpenAtStart())
+            statements << dataset->Sql().Text();
+        datasets = int(statements.size());
+    }
+
+    const double module = Best(runs, [&] {
+        TdmData dm(db, QString());
+        dm.OpenSharedDatasets();
+    });
+    const double bare = Best(runs, [&] {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        for (const QString& sql : statements) {
+            TStatement statement(tr, sql);
+            for (const QString& name : statement.ParamNames())
+                statement.SetParam(name, QVariant());
+            statement.Execute();
+            for (int row = 0; row < 200 && statement.Next(); ++row)
+                for (int c = 0; c < statement.ColumnCount(); ++c)
+                    statement.Value(c);
+        }
+    });
+    const double construct = Best(runs, [&] { TdmData dm(db, QString()); });
+    const double catalogue = Best(runs, [&] {
+        TDataSession session(db);
+        session.Table(QStringLiteral("CLIENTS"));
+    });
+    out << QStringLiteral("reading the catalogue: %1 ms\n").arg(catalogue, 0, 'f', 1);
+    out << QStringLiteral("shared datasets opened: %1 (creating the module alone: %2 ms)\n")
+               .arg(datasets)
+               .arg(construct, 0, 'f', 1);
+    out << QStringLiteral("data module start %1 ms   bare statements %2 ms   ratio %3\n")
+               .arg(module, 0, 'f', 1)
+               .arg(bare, 0, 'f', 1)
+               .arg(module / bare, 0, 'f', 2);
+    out.flush();
+    db.Close();
+    TFirebird::Shutdown();
+    return 0;
+}
