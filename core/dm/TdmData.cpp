@@ -330,6 +330,18 @@ void TdmData::DefineDatasets()
         Define(*list.Dataset, QString::fromLatin1(list.Sql), list.Flags);
     Define(qrySearch, QStringLiteral("SELECT * FROM CLIENTS WHERE 1 = 0"), None);
     Define(qryQuery, QStringLiteral("SELECT * FROM RDB$DATABASE"), None);
+    Define(qBrowse, QStringLiteral("SELECT * FROM CLIENTS WHERE 1 = 0"), None);
+    Define(qryBatch,
+           QStringLiteral("SELECT CLAIMS.* FROM CLAIMS WHERE CLAIMS.PROCESSING = 'F' AND 1 = 0 ORDER BY "
+                          "CLAIMS.CLIENT_PK, CLAIMS.SERVICE_DATE"),
+           None | ReadOnly);
+    // How many paired items (777, 888) a claim of the batch has on its service date.
+    Define(qryItems,
+           QStringLiteral("SELECT CLAIMS.CLIENT_PK FROM CLAIMS WHERE (CLAIMS.CLIENT_PK = :CLIENT_PK) AND "
+                          "(CLAIMS.SERVICE_DATE = :SERVICE_DATE) AND (CLAIMS.ITEM IN ('777', '888'))"),
+           None | ReadOnly, &qryBatch, {QStringLiteral("CLIENT_PK"), QStringLiteral("SERVICE_DATE")});
+    Define(qryMailMerge, QStringLiteral("SELECT * FROM CLIENTS WHERE 1 = 0"), None | ReadOnly);
+    Define(QuickForm, QStringLiteral("SELECT * FROM CLIENTS WHERE CLIENT_PK = :CLIENT_PK"), None | ReadOnly);
 
     // Pick filters: off until a form shows a pick list.
     Address_Book.SetPickFilter([](const TDataset& ds, int row) {

@@ -189,6 +189,13 @@ public:
     TDataset qrySearch{m_session, QStringLiteral("qrySearch")};
     TDataset qryQuery{m_session, QStringLiteral("qryQuery")};
     TDataset User_Access{m_session, QStringLiteral("User_Access")};
+    // Statements set by the screens and flows that use them: a table browse, claim batches, the mail
+    // merge, the quick form.
+    TDataset qBrowse{m_session, QStringLiteral("qBrowse")};
+    TDataset qryBatch{m_session, QStringLiteral("qryBatch")};
+    TDataset qryItems{m_session, QStringLiteral("qryItems")};
+    TDataset qryMailMerge{m_session, QStringLiteral("qryMailMerge")};
+    TDataset QuickForm{m_session, QStringLiteral("QuickForm")};
     TDataset Client_Count{m_session, QStringLiteral("Client_Count")};
 
 private:

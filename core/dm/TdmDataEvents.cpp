@@ -73,7 +73,7 @@ void TdmData::InstallEvents()
 
     // The datasets bound to the common new-row and before-post rules.
     for (TDataset* dataset : {&Clients, &Claims, &Fittings, &Notes, &Recalls, &Repairs, &Orders,
-                              &Consumable_Issues, &Documents, &MailOuts, &Reports, &eClaims_Log}) {
+                              &Consumable_Issues, &Documents, &MailOuts, &Reports, &eClaims_Log, &qBrowse}) {
         dataset->Events().NewRecord = newRecord;
         dataset->Events().BeforePost = beforePost;
     }
