@@ -89,6 +89,11 @@ bool AskText(const QString& caption, const QString& prompt, QString& value)
     return Messenger().AskText(caption, prompt, value);
 }
 
+bool AskPassword(const QString& caption, const QString& prompt, QString& value)
+{
+    return Messenger().AskPassword(caption, prompt, value);
+}
+
 TWaitMessage::TWaitMessage(const QString& text) : m_window(Messenger().OpenWaitWindow(text)) {}
 
 void TWaitMessage::SetText(const QString& text)

@@ -59,6 +59,11 @@ public:
                            TAlignment alignment) = 0;
     // True when confirmed; `value` then holds the text entered.
     virtual bool AskText(const QString& caption, const QString& prompt, QString& value) = 0;
+    // The same for a secret: what is typed is not shown.
+    virtual bool AskPassword(const QString& caption, const QString& prompt, QString& value)
+    {
+        return AskText(caption, prompt, value);
+    }
     virtual std::unique_ptr<TWaitWindow> OpenWaitWindow(const QString& text) = 0;
     // The main window's progress bar: `maximum` 0 resets it.
     virtual void Progress(int position, int maximum) {}
@@ -90,6 +95,7 @@ void ShowMessageBox(const QString& text, TMessageKind kind = TMessageKind::Warni
 bool AskChoice(const QString& text, TMessageKind kind, const QString& buttons,
                TAlignment alignment = TAlignment::Left);
 bool AskText(const QString& caption, const QString& prompt, QString& value);
+bool AskPassword(const QString& caption, const QString& prompt, QString& value);
 
 // Holds the wait window open for one scope.
 class TWaitMessage

@@ -62,6 +62,11 @@ TdlgAskText::TdlgAskText(const QString& caption, const QString& prompt, const QS
     m_edit->setFocus();
 }
 
+void TdlgAskText::SetMasked(bool masked)
+{
+    m_edit->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 QString TdlgAskText::Value() const
 {
     return m_edit->text();

@@ -17,6 +17,8 @@ public:
                 QWidget* mainWindow = nullptr);
 
     QString Value() const;
+    // For a secret: the text typed is not shown.
+    void SetMasked(bool masked);
 
     void setVisible(bool visible) override;
 

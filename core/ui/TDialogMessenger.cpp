@@ -77,6 +77,16 @@ bool TDialogMessenger::AskText(const QString& caption, const QString& prompt, QS
     return true;
 }
 
+bool TDialogMessenger::AskPassword(const QString& caption, const QString& prompt, QString& value)
+{
+    TdlgAskText dialog(caption, prompt, QString(), m_mainWindow);
+    dialog.SetMasked(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = dialog.Value();
+    return true;
+}
+
 std::unique_ptr<TWaitWindow> TDialogMessenger::OpenWaitWindow(const QString& text)
 {
     auto* window = new TfrmMessage(text, m_mainWindow);

@@ -26,6 +26,7 @@ public:
     bool AskChoice(const QString& text, TMessageKind kind, const QString& buttons,
                    TAlignment alignment) override;
     bool AskText(const QString& caption, const QString& prompt, QString& value) override;
+    bool AskPassword(const QString& caption, const QString& prompt, QString& value) override;
     std::unique_ptr<TWaitWindow> OpenWaitWindow(const QString& text) override;
     void Progress(int position, int maximum) override;
     void SetBusy(bool busy) override;
