@@ -5,6 +5,7 @@
 //   quenvar-cli demo create /tmp/practice.fdb --clients 200000
 //   bench_dataset /tmp/practice.fdb
 
+#include "bench/core/BenchSupport.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetModel.h"
@@ -27,29 +28,6 @@ const QString kSelect =
     QStringLiteral("SELECT * FROM CLIENTS ORDER BY COALESCE(FAMILY_NAME, '') || ', ' || "
                    "COALESCE(GIVEN_NAME, '') || ASCII_CHAR(1) || LPAD(CLIENT_PK, 10, '0')");
 
-long ResidentKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-double Best(int runs, const std::function<void()>& work)
-{
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -71,7 +49,7 @@ int main(int argc, char* argv[])
     // the catalogue once when it starts, not for each list it opens.
     TDataSession session(db);
     session.Table(QStringLiteral("CLIENTS"));
-    const double layerFirst = Best(runs, [&] {
+    const double layerFirst = BestOf(runs, [&] {
         TDataset clients(session, QStringLiteral("Clients"));
         clients.SetSql(kSelect);
         clients.Open();
@@ -82,7 +60,7 @@ int main(int argc, char* argv[])
                 model.data(model.index(r, c));
         clients.Close();
     });
-    const double bareFirst = Best(runs, [&] {
+    const double bareFirst = BestOf(runs, [&] {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
         TStatement statement(tr, kSelect);
         statement.Execute();
@@ -93,14 +71,14 @@ int main(int argc, char* argv[])
     });
 
     long rowsRead = 0;
-    const double layerAll = Best(runs, [&] {
+    const double layerAll = BestOf(runs, [&] {
         TDataset clients(session, QStringLiteral("Clients"));
         clients.SetSql(kSelect);
         clients.Open();
         clients.FetchAll();
         rowsRead = clients.RowCount();
     });
-    const double bareAll = Best(runs, [&] {
+    const double bareAll = BestOf(runs, [&] {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
         TStatement statement(tr, kSelect);
         statement.Execute();

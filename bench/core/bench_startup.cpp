@@ -4,6 +4,7 @@
 //   quenvar-cli demo create /tmp/practice.fdb --clients 200000
 //   bench_startup /tmp/practice.fdb
 
+#include "bench/core/BenchSupport.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/db/TConnection.h"
@@ -16,22 +17,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
-
-namespace {
-
-double Best(int runs, const std::function<void()>& work)
-{
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -56,11 +41,11 @@ int main(int argc, char* argv[])
         datasets = int(statements.size());
     }
 
-    const double module = Best(runs, [&] {
+    const double module = BestOf(runs, [&] {
         TdmData dm(db, QString());
         dm.OpenSharedDatasets();
     });
-    const double bare = Best(runs, [&] {
+    const double bare = BestOf(runs, [&] {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
         for (const QString& sql : statements) {
             TStatement statement(tr, sql);
@@ -72,8 +57,8 @@ int main(int argc, char* argv[])
                     statement.Value(c);
         }
     });
-    const double construct = Best(runs, [&] { TdmData dm(db, QString()); });
-    const double catalogue = Best(runs, [&] {
+    const double construct = BestOf(runs, [&] { TdmData dm(db, QString()); });
+    const double catalogue = BestOf(runs, [&] {
         TDataSession session(db);
         session.Table(QStringLiteral("CLIENTS"));
     });

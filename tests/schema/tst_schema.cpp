@@ -4,6 +4,7 @@
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
 #include "schema/TSchema.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 
 #include <QDateTime>
@@ -13,27 +14,9 @@
 
 namespace {
 
-using TParams = QList<QPair<QString, QVariant>>;
-
-// Runs one statement in its own committed transaction; gives the first column of its first row.
-QVariant Scalar(TConnection& db, const QString& sql, const TParams& params = {})
-{
-    TTransaction tr(db);
-    TStatement st(tr, sql);
-    for (const auto& [name, value] : params)
-        st.SetParam(name, value);
-    QVariant result;
-    if (st.ExecuteAndFetch())
-        result = st.Value(0);
-    st.CloseCursor();
-    tr.Commit();
-    return result;
-}
-
-void Exec(TConnection& db, const QString& sql, const TParams& params = {})
-{
-    Scalar(db, sql, params);
-}
+using TestSql::Exec;
+using TestSql::Scalar;
+using TestSql::TParams;
 
 // The rows of a query, each row's columns joined with "|"; nulls read as "<null>".
 QStringList Rows(TConnection& db, const QString& sql, const TParams& params = {})

@@ -9,6 +9,7 @@
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
 #include "core/messages/TScriptedMessenger.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 
 #include <QFile>
@@ -18,20 +19,8 @@
 
 namespace {
 
-QVariant Scalar(TConnection& db, const QString& sql)
-{
-    TTransaction tr(db);
-    TStatement st(tr, sql);
-    return st.ExecuteAndFetch() ? st.Value(0) : QVariant();
-}
-
-void Exec(TConnection& db, const QString& sql)
-{
-    TTransaction tr(db);
-    TStatement st(tr, sql);
-    st.Execute();
-    tr.Commit();
-}
+using TestSql::Exec;
+using TestSql::Scalar;
 
 // A practice's core datasets, wired as the data module wires them.
 struct TFixture

@@ -4,6 +4,7 @@
 #include "core/dm/TdmData.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/settings/TSettings.h"
+#include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 
 #include <QDir>
@@ -13,20 +14,8 @@
 
 namespace {
 
-QVariant Scalar(TConnection& db, const QString& sql)
-{
-    TTransaction tr(db);
-    TStatement st(tr, sql);
-    return st.ExecuteAndFetch() ? st.Value(0) : QVariant();
-}
-
-void Exec(TConnection& db, const QString& sql)
-{
-    TTransaction tr(db);
-    TStatement st(tr, sql);
-    st.Execute();
-    tr.Commit();
-}
+using TestSql::Exec;
+using TestSql::Scalar;
 
 qint64 InsertSite(TConnection& db, const QString& location, const QString& minorCsid = {})
 {
