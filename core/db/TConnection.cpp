@@ -120,6 +120,7 @@ void TConnection::DropDatabase()
     m_attachment->dropDatabase(&status);
     status.Check();
     m_attachment = nullptr; // dropDatabase releases the attachment on success
+    ++m_generation;
 }
 
 void TConnection::DiscardNewDatabase() noexcept
@@ -144,6 +145,7 @@ void TConnection::Close()
     if (TFirebird::SignalReceived()) {
         // The library has shut every attachment down already; calling into it again can hang.
         m_attachment = nullptr;
+        ++m_generation;
         return;
     }
     TStatus status;
@@ -154,6 +156,7 @@ void TConnection::Close()
         m_attachment->release();
     }
     m_attachment = nullptr;
+    ++m_generation;
     Notify(TMonitorEvent::TKind::Disconnect, m_params.ConnectString());
 }
 

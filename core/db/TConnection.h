@@ -70,8 +70,13 @@ public:
 
     Firebird::IAttachment* Handle() const { return m_attachment; }
 
+    // Changes whenever the attachment goes: statements and transactions of an earlier attachment know
+    // from it that their handles died with it and must not be touched.
+    quint64 Generation() const { return m_generation; }
+
 private:
     void Attach(bool create, int pageSize, bool forcedWrites);
+    quint64 m_generation = 0;
     TConnectionParams m_params;
     Firebird::IAttachment* m_attachment = nullptr;
     TMonitorHook m_monitor;

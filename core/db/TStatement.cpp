@@ -208,6 +208,10 @@ void TStatement::FreeStatement() noexcept
 {
     if (!m_stmt)
         return;
+    if (m_db.Generation() != m_generation) {
+        m_stmt = nullptr; // went with its attachment
+        return;
+    }
     TStatus status;
     m_stmt->free(&status);
     if (status.Failed())
@@ -234,6 +238,7 @@ void TStatement::Prepare()
     m_db.Notify(TMonitorEvent::TKind::Prepare, m_sql);
     const QByteArray text = m_db.EncodeText(parsed.Sql);
     TStatus status;
+    m_generation = m_db.Generation();
     m_stmt = m_db.Handle()->prepare(&status, m_tr->Handle(), unsigned(text.size()), text.constData(),
                                     unsigned(m_db.Params().Dialect), IStatement::PREPARE_PREFETCH_METADATA);
     if (status.Failed()) {
@@ -521,6 +526,10 @@ void TStatement::BindInput()
 void TStatement::Execute()
 {
     CloseCursor();
+    if (m_db.Generation() != m_generation) {
+        m_stmt = nullptr;
+        throw EDbError(QStringLiteral("The statement was prepared on a connection that has since closed"));
+    }
     if (!m_tr->IsActive())
         throw EDbError(QStringLiteral("The transaction is not active"));
     BindInput();
@@ -556,6 +565,12 @@ void TStatement::Execute()
 
 bool TStatement::Next()
 {
+    if (m_db.Generation() != m_generation) {
+        m_cursor = nullptr;
+        m_singletonPending = false;
+        m_hasRow = false;
+        throw EDbError(QStringLiteral("The connection was closed while the statement was running"));
+    }
     if (m_singletonPending) {
         m_singletonPending = false;
         m_hasRow = true;
@@ -579,6 +594,11 @@ void TStatement::CloseCursor()
     m_singletonPending = false;
     if (!m_cursor)
         return;
+    if (m_db.Generation() != m_generation) {
+        m_cursor = nullptr; // went with its attachment
+        m_hasRow = false;
+        return;
+    }
     // A cursor whose transaction has ended is closed already; only the handle is left to free.
     TStatus status;
     m_cursor->close(&status);

@@ -95,5 +95,6 @@ private:
     Firebird::IStatement* m_stmt = nullptr;
     Firebird::IResultSet* m_cursor = nullptr;
     bool m_singletonPending = false;
+    quint64 m_generation = 0; // of the attachment the statement was prepared on
     bool m_hasRow = false;
 };

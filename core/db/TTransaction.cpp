@@ -15,8 +15,8 @@ TTransaction::TTransaction(TConnection& db, TOptions options) : m_db(db), m_opti
 
 TTransaction::~TTransaction()
 {
-    if (m_handle && TFirebird::SignalReceived())
-        m_handle = nullptr; // shut down with its attachment; the library must not be called again
+    if (m_handle && (TFirebird::SignalReceived() || m_db.Generation() != m_generation))
+        m_handle = nullptr; // went with its attachment; the library must not be called for it again
     if (m_handle) {
         TStatus status;
         m_handle->rollback(&status);
@@ -46,6 +46,7 @@ void TTransaction::Start()
         tpb.Tag(isc_tpb_nowait);
     }
     TStatus status;
+    m_generation = m_db.Generation();
     m_handle = m_db.Handle()->startTransaction(&status, tpb.Length(), tpb.Buffer());
     if (status.Failed()) {
         m_handle = nullptr;
@@ -60,8 +61,21 @@ void TTransaction::Restart()
     Start();
 }
 
+bool TTransaction::IsActive() const
+{
+    return m_handle != nullptr && m_db.Generation() == m_generation;
+}
+
+void TTransaction::DropIfConnectionClosed() noexcept
+{
+    // The connection was closed (or opened again) under this transaction: it ended with the attachment.
+    if (m_handle && m_db.Generation() != m_generation)
+        m_handle = nullptr;
+}
+
 void TTransaction::Commit()
 {
+    DropIfConnectionClosed();
     if (!m_handle)
         throw EDbError(QStringLiteral("The transaction is not active"));
     TStatus status;
@@ -73,6 +87,7 @@ void TTransaction::Commit()
 
 void TTransaction::CommitRetaining()
 {
+    DropIfConnectionClosed();
     if (!m_handle)
         throw EDbError(QStringLiteral("The transaction is not active"));
     TStatus status;
@@ -83,6 +98,7 @@ void TTransaction::CommitRetaining()
 
 void TTransaction::Rollback()
 {
+    DropIfConnectionClosed();
     if (!m_handle)
         return;
     TStatus status;

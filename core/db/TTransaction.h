@@ -29,7 +29,7 @@ public:
     void Commit();
     void CommitRetaining();
     void Rollback();
-    bool IsActive() const { return m_handle != nullptr; }
+    bool IsActive() const;
     // Starts again after Commit or Rollback with the same options.
     void Restart();
 
@@ -38,7 +38,9 @@ public:
 
 private:
     void Start();
+    void DropIfConnectionClosed() noexcept;
     TConnection& m_db;
     TOptions m_options;
     Firebird::ITransaction* m_handle = nullptr;
+    unsigned long long m_generation = 0; // of the attachment the transaction was started on
 };

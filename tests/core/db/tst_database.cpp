@@ -437,6 +437,28 @@ private slots:
         QCOMPARE(current, 1);
     }
 
+    // A connection closed under open statements and transactions: they end with it, cleanly.
+    void ClosingUnderOpenStatements()
+    {
+        TTestDatabase test;
+        TConnection& db = test.Db();
+        auto tr = std::make_unique<TTransaction>(db);
+        auto cursor = std::make_unique<TStatement>(*tr, "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS");
+        cursor->Execute();
+        QVERIFY(cursor->Next());
+        db.Close();
+        QVERIFY(!tr->IsActive());
+        QVERIFY_THROWS_EXCEPTION(EDbError, cursor->Next());
+        QVERIFY_THROWS_EXCEPTION(EDbError, cursor->Execute());
+        QVERIFY_THROWS_EXCEPTION(EDbError, tr->Commit());
+        cursor.reset();
+        tr.reset();
+        db.Open(); // and the connection works again
+        TTransaction again(db);
+        TStatement one(again, "SELECT 1 FROM RDB$DATABASE");
+        QVERIFY(one.ExecuteAndFetch());
+    }
+
     void CreateAndDropDatabase()
     {
         TTestDatabase test;
