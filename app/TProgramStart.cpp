@@ -51,8 +51,7 @@ TProgramStart::~TProgramStart()
 
 bool TProgramStart::IsAdministrator() const
 {
-    return m_login.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0 ||
-           m_login.compare(QStringLiteral("CORVANEL"), Qt::CaseInsensitive) == 0 || m_rights.Administrator;
+    return TdmData::IsPrivilegedLogin(m_login) || m_rights.Administrator;
 }
 
 void TProgramStart::DeriveFolders()

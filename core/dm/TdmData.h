@@ -53,6 +53,8 @@ public:
     void SkipArchiveOnce() { m_skipArchiveOnce = true; }
 
     // Start-up, on an open connection.
+    // The server administrator and the service account: administrators whatever their roles.
+    static bool IsPrivilegedLogin(const QString& login);
     TRights RightsFor(const QString& login);
     TStartUp CheckSchemaVersion();
     TStartUp UpdateDatabaseSchema(const QString& version);

@@ -59,13 +59,13 @@ QVariant NullIfEmpty(const QString& text)
     return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
 }
 
-bool IsBuiltInAdministrator(const QString& login)
+} // namespace
+
+bool TdmData::IsPrivilegedLogin(const QString& login)
 {
     return login.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 ||
            login.compare(QLatin1String("CORVANEL"), Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 QString TdmData::LoginName() const
 {
@@ -75,7 +75,7 @@ QString TdmData::LoginName() const
 TdmData::TRights TdmData::RightsFor(const QString& login)
 {
     TRights rights;
-    if (IsBuiltInAdministrator(login)) {
+    if (IsPrivilegedLogin(login)) {
         rights.Administrator = true;
         return rights;
     }
