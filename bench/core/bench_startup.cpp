@@ -23,10 +23,12 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     if (argc < 2) {
-        out << "Usage: bench_startup DATABASE [RUNS]\n";
+        out << "Usage: bench_startup DATABASE [RUNS] [TABLE_SQL_FOLDER]\n";
         return 2;
     }
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    // The installation's table SQL folder is searched for each dataset's own statement and captions.
+    const QString tableSql = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     TConnectionParams params;
     params.Database = QString::fromLocal8Bit(argv[1]);
     TConnection db(params);
@@ -42,7 +44,7 @@ int main(int argc, char* argv[])
     }
 
     const double module = BestOf(runs, [&] {
-        TdmData dm(db, QString());
+        TdmData dm(db, tableSql);
         dm.OpenSharedDatasets();
     });
     const double bare = BestOf(runs, [&] {
