@@ -204,11 +204,18 @@ TStatement::~TStatement()
     FreeStatement();
 }
 
+bool TStatement::HandlesGone() const noexcept
+{
+    // The attachment the statement was prepared on has gone, or a signal shut the library down: its
+    // handles must not be touched again.
+    return m_db.Generation() != m_generation || TFirebird::SignalReceived();
+}
+
 void TStatement::FreeStatement() noexcept
 {
     if (!m_stmt)
         return;
-    if (m_db.Generation() != m_generation) {
+    if (HandlesGone()) {
         m_stmt = nullptr; // went with its attachment
         return;
     }
@@ -526,7 +533,7 @@ void TStatement::BindInput()
 void TStatement::Execute()
 {
     CloseCursor();
-    if (m_db.Generation() != m_generation) {
+    if (HandlesGone()) {
         m_stmt = nullptr;
         throw EDbError(QStringLiteral("The statement was prepared on a connection that has since closed"));
     }
@@ -565,7 +572,7 @@ void TStatement::Execute()
 
 bool TStatement::Next()
 {
-    if (m_db.Generation() != m_generation) {
+    if (HandlesGone()) {
         m_cursor = nullptr;
         m_singletonPending = false;
         m_hasRow = false;
@@ -594,7 +601,7 @@ void TStatement::CloseCursor()
     m_singletonPending = false;
     if (!m_cursor)
         return;
-    if (m_db.Generation() != m_generation) {
+    if (HandlesGone()) {
         m_cursor = nullptr; // went with its attachment
         m_hasRow = false;
         return;

@@ -81,6 +81,7 @@ private:
     struct TBuffers;
     void Prepare();
     void FreeStatement() noexcept;
+    bool HandlesGone() const noexcept;
     void BindInput();
     TTransaction* m_tr;
     TConnection& m_db;

@@ -69,7 +69,8 @@ bool TTransaction::IsActive() const
 void TTransaction::DropIfConnectionClosed() noexcept
 {
     // The connection was closed (or opened again) under this transaction: it ended with the attachment.
-    if (m_handle && m_db.Generation() != m_generation)
+    // After a signal the library has shut every attachment down and must not be called again.
+    if (m_handle && (m_db.Generation() != m_generation || TFirebird::SignalReceived()))
         m_handle = nullptr;
 }
 
