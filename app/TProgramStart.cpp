@@ -7,11 +7,11 @@
 #include "core/db/TConnection.h"
 #include "core/messages/TMessenger.h"
 #include "core/routines/ApplicationException.h"
-#include "core/routines/SystemRoutines.h"
 #include "core/routines/TClientArchive.h"
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TSettings.h"
 #include "platform/FileLookup.h"
+#include "platform/Folders.h"
 #include "schema/TSchema.h"
 
 #include <QDir>
@@ -19,16 +19,9 @@
 
 namespace {
 
-QString WithSlash(QString folder)
-{
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
-
 QString Parent(const QString& folder)
 {
-    return WithSlash(QFileInfo(QDir::cleanPath(folder)).absolutePath());
+    return TFolders::WithTrailingSeparator(QFileInfo(QDir::cleanPath(folder)).absolutePath());
 }
 
 bool MakeFolder(const QString& folder)
@@ -56,13 +49,13 @@ bool TProgramStart::IsAdministrator() const
 
 void TProgramStart::DeriveFolders()
 {
-    m_folders.Settings = WithSlash(m_settings.Folders().SettingsFolder);
+    m_folders.Settings = TFolders::WithTrailingSeparator(m_settings.Folders().SettingsFolder);
     QDir::setCurrent(m_folders.Settings);
-    m_folders.Temporary = WithSlash(QDir::tempPath());
+    m_folders.Temporary = TFolders::WithTrailingSeparator(QDir::tempPath());
 
     const TConnectionParams params = TAppPaths::DatabaseConnection(m_settings);
-    m_folders.Database = WithSlash(QFileInfo(params.FilePath()).path());
-    m_folders.TableSql = WithSlash(m_settings.ReadText(Setting::TableSQLDir));
+    m_folders.Database = TFolders::WithTrailingSeparator(QFileInfo(params.FilePath()).path());
+    m_folders.TableSql = TFolders::WithTrailingSeparator(m_settings.ReadText(Setting::TableSQLDir));
 
     m_folders.EClaim = m_settings.ReadText(Setting::EClaimDir);
     const bool haveEClaim = MakeFolder(m_folders.EClaim);
@@ -96,11 +89,12 @@ void TProgramStart::DeriveFolders()
         }
     }
 
-    m_folders.Report = WithSlash(m_settings.ReadText(Setting::ReportDir));
+    m_folders.Report = TFolders::WithTrailingSeparator(m_settings.ReadText(Setting::ReportDir));
     const QString custom = m_folders.Report + QStringLiteral("Quick Reports/Custom");
     if (QFileInfo::exists(m_folders.Report) && !MakeFolder(custom))
         ShowMessageBox(QStringLiteral("Cannot create ") + custom, TMessageKind::Error);
-    m_folders.ScannedDocuments = WithSlash(m_settings.ReadText(Setting::ScannedDocsDir));
+    m_folders.ScannedDocuments =
+        TFolders::WithTrailingSeparator(m_settings.ReadText(Setting::ScannedDocsDir));
     if (!MakeFolder(m_folders.ScannedDocuments))
         ShowMessageBox(QStringLiteral("Cannot create ") + m_folders.ScannedDocuments, TMessageKind::Error);
 }
@@ -109,7 +103,8 @@ bool TProgramStart::Connect()
 {
     QString proposed = QStringLiteral("SYSDBA");
     if (!m_folders.Profile.isEmpty()) {
-        m_settings.SetProfile(m_folders.Profile, WindowsUserName());
+        // The profile file is named after the login, made safe as a file name.
+        m_settings.SetProfile(m_folders.Profile, TFolders::LoginName());
         proposed = m_settings.ReadText(Setting::MainUserName);
         if (proposed.trimmed().isEmpty())
             proposed = QStringLiteral("SYSDBA");

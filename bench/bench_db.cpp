@@ -1,6 +1,7 @@
 // The database layer against the bare Firebird object API, on the same work in one process:
 // 100,000 parameterised inserts in one transaction, reading them back, and fetching one page of
 // 1,000 rows from a 1,000,000-row table. Prints each figure and the ratio layer / bare.
+#include "bench/BenchSupport.h"
 #include "core/db/TConnection.h"
 #include "core/db/TDecimal.h"
 #include "core/db/TStatement.h"
@@ -62,18 +63,6 @@ struct TBare
         return tr;
     }
 };
-
-double Best(int runs, const std::function<void()>& work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
 
 void Report(QTextStream& out, const char* what, double layer, double bare)
 {
@@ -217,23 +206,23 @@ int main(int argc, char* argv[])
         TBare bare(path);
         const int runs = 3;
         auto clear = [&](const char* table) { db.ExecuteImmediate(QString("DELETE FROM %1").arg(table)); };
-        const double insertLayer = Best(runs, [&] {
+        const double insertLayer = BestOf(runs, [&] {
             clear("LAYER_T");
             LayerInsert(db, "LAYER_T");
         });
-        const double insertBare = Best(runs, [&] {
+        const double insertBare = BestOf(runs, [&] {
             clear("BARE_T");
             BareInsert(bare, "BARE_T");
         });
         Report(out, "insert 100,000 rows (incl. delete)", insertLayer, insertBare);
 
         qint64 checkLayer = 0, checkBare = 0;
-        const double readLayer = Best(runs + 2, [&] { checkLayer = LayerRead(db, "LAYER_T", InsertRows); });
-        const double readBare = Best(runs + 2, [&] { checkBare = BareRead(bare, "BARE_T", InsertRows); });
+        const double readLayer = BestOf(runs + 2, [&] { checkLayer = LayerRead(db, "LAYER_T", InsertRows); });
+        const double readBare = BestOf(runs + 2, [&] { checkBare = BareRead(bare, "BARE_T", InsertRows); });
         Report(out, "read 100,000 rows back", readLayer, readBare);
 
-        const double pageLayer = Best(20, [&] { LayerRead(db, "BIG_T", PageRows); });
-        const double pageBare = Best(20, [&] { BareRead(bare, "BIG_T", PageRows); });
+        const double pageLayer = BestOf(20, [&] { LayerRead(db, "BIG_T", PageRows); });
+        const double pageBare = BestOf(20, [&] { BareRead(bare, "BIG_T", PageRows); });
         Report(out, "first page of 1,000 from 1,000,000", pageLayer, pageBare);
         if (checkLayer != checkBare)
             out << "warning: the two sides read different data\n";

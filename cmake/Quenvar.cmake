@@ -20,6 +20,7 @@ endfunction()
 function(quenvar_add_test name)
     cmake_parse_arguments(ARG "DATABASE;SERVER;GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_DEPS})
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=offscreen"

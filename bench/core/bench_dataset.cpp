@@ -5,7 +5,7 @@
 //   quenvar-cli demo create /tmp/practice.fdb --clients 200000
 //   bench_dataset /tmp/practice.fdb
 
-#include "bench/core/BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetModel.h"

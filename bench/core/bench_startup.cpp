@@ -4,7 +4,7 @@
 //   quenvar-cli demo create /tmp/practice.fdb --clients 200000
 //   bench_startup /tmp/practice.fdb
 
-#include "bench/core/BenchSupport.h"
+#include "bench/BenchSupport.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/db/TConnection.h"

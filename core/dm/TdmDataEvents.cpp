@@ -1,26 +1,19 @@
 #include "core/data/DatasetRoutines.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/ScalarQuery.h"
 #include "core/dm/TMainWindowLink.h"
 #include "core/dm/TdmData.h"
 #include "core/messages/TMessenger.h"
+#include "core/routines/LookupRoutines.h"
 
 #include <cmath>
 
 namespace {
 
-QVariant Scalar(TConnection& db, const QString& sql, const QVariantMap& params)
-{
-    TTransaction tr(db);
-    TStatement st(tr, sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        st.SetParam(it.key(), it.value());
-    return st.ExecuteAndFetch() ? st.Value(0) : QVariant();
-}
-
 bool Exists(TConnection& db, const QString& sql, const QVariantMap& params)
 {
-    return Scalar(db, sql, params).toLongLong() > 0;
+    return ScalarQuery(db, sql, params).toLongLong() > 0;
 }
 
 struct TItemKindRule
@@ -162,12 +155,7 @@ void TdmData::ReportsBeforeEdit(TDataset& dataset)
 void TdmData::Noise_SurveysAfterInsert(TDataset& dataset)
 {
     const QString company = m_mainWindow ? m_mainWindow->SelectedCompany() : QString();
-    const QVariant key =
-        Scalar(m_db,
-               QStringLiteral("SELECT FIRST 1 COMPANY_PK FROM COMPANIES "
-                              "WHERE UPPER(COMPANY_NAME) = UPPER(CAST(:NAME AS VARCHAR(100)))"),
-               {{QStringLiteral("NAME"), company}});
-    dataset.FieldByName(QStringLiteral("COMPANY_PK")).SetValue(key.isNull() ? QVariant(-1) : key);
+    dataset.FieldByName(QStringLiteral("COMPANY_PK")).SetValue(CompanyKeyByName(m_db, company).toInt());
 }
 
 void TdmData::Noise_SurveysBeforePost(TDataset& dataset)

@@ -4,8 +4,10 @@
 #include "core/db/TScriptRunner.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/ScalarQuery.h"
 #include "core/dm/TdmData.h"
 #include "core/messages/TMessenger.h"
+#include "core/routines/DateRoutines.h"
 #include "core/settings/ESettingsError.h"
 #include "core/settings/SettingKeys.h"
 #include "core/settings/SettingsImage.h"
@@ -19,15 +21,6 @@ namespace {
 
 const QString Contact = QStringLiteral("Please contact Corvanel Pty Ltd and your system administrator...");
 
-QVariant Scalar(TConnection& db, const QString& sql, const QVariantMap& params = {})
-{
-    TTransaction tr(db);
-    TStatement st(tr, sql);
-    for (auto it = params.begin(); it != params.end(); ++it)
-        st.SetParam(it.key(), it.value());
-    return st.ExecuteAndFetch() ? st.Value(0) : QVariant();
-}
-
 void Execute(TTransaction& tr, const QString& sql, const QVariantMap& params = {})
 {
     TStatement st(tr, sql);
@@ -38,20 +31,16 @@ void Execute(TTransaction& tr, const QString& sql, const QVariantMap& params = {
 
 bool TableIsEmpty(TConnection& db, const char* table)
 {
-    return Scalar(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toLongLong() == 0;
+    return ScalarQuery(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)))
+               .toLongLong() == 0;
 }
 
 bool TableExists(TConnection& db, const QString& table)
 {
-    return Scalar(db, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"),
-                  {{QStringLiteral("NAME"), table}})
+    return ScalarQuery(db,
+                       QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"),
+                       {{QStringLiteral("NAME"), table}})
                .toLongLong() > 0;
-}
-
-// The 1 July that starts the financial year of a date.
-QDate ScheduleDateOf(const QDate& date)
-{
-    return QDate(date.month() >= 7 ? date.year() : date.year() - 1, 7, 1);
 }
 
 QVariant NullIfEmpty(const QString& text)
@@ -91,7 +80,7 @@ TdmData::TRights TdmData::RightsFor(const QString& login)
 
 TdmData::TStartUp TdmData::CheckSchemaVersion()
 {
-    const QVariant stored = Scalar(m_db, QStringLiteral("SELECT MAX(DB_VERSION) FROM DB_VERSION"));
+    const QVariant stored = ScalarQuery(m_db, QStringLiteral("SELECT MAX(DB_VERSION) FROM DB_VERSION"));
     m_databaseVersion = stored.isNull() ? QStringLiteral("5.0") : stored.toString().trimmed();
     if (m_databaseVersion < QLatin1String("5.0.3.1")) {
         ShowMessageBox(QStringLiteral("Database versions prior to 5.0.3.1 must be updated manually before "
@@ -107,8 +96,8 @@ TdmData::TStartUp TdmData::CheckSchemaVersion()
     }
     const QString login = LoginName();
     if (login.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 &&
-        Scalar(m_db,
-               QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FITTINGS' "
+        ScalarQuery(m_db, QStringLiteral(
+                              "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FITTINGS' "
                               "AND RDB$FIELD_NAME = 'CUSTOM_SHELL'"))
                 .toLongLong() == 0) {
         m_session.Release();
@@ -306,7 +295,7 @@ void TdmData::SeedReferenceRows(TSettings& settings)
     if (TableIsEmpty(m_db, "OHS_FEES")) {
         QDate schedule = settings.ReadDate(Setting::OHSScheduleDate);
         if (!schedule.isValid())
-            schedule = ScheduleDateOf(QDate::currentDate());
+            schedule = ScheduleDateFor(QDate::currentDate());
         TTransaction tr(m_db);
         Execute(
             tr,

@@ -1,10 +1,7 @@
 #include "core/routines/SystemRoutines.h"
 
-#include <QSysInfo>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
+#include "platform/Folders.h"
+#include "platform/ProcessMemory.h"
 
 namespace {
 
@@ -25,12 +22,10 @@ QString WindowsUserName()
 
 QString ComputerName()
 {
-    return QSysInfo::machineHostName();
+    return TFolders::HostName();
 }
 
 void TrimWorkingSet()
 {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    ReleaseUnusedMemory();
 }

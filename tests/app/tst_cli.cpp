@@ -3,6 +3,7 @@
 #include "core/db/TDecimal.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TTestDatabase.h"
 
 #include <QCryptographicHash>
@@ -24,13 +25,8 @@ class TstCli : public QObject
 
     static TRun Cli(const QStringList& args)
     {
-        QProcess process;
-        process.start(QStringLiteral(QUENVAR_CLI), args);
-        if (!process.waitForFinished(600000))
-            qFatal("quenvar-cli did not finish");
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
+        const TProgramRun run = RunProgram(QStringLiteral(QUENVAR_CLI), args);
+        return {run.ExitCode, QString::fromUtf8(run.Out), run.Err};
     }
 
     static qint64 Count(TConnection& db, const QString& sql)

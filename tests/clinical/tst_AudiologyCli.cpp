@@ -1,6 +1,7 @@
+#include "tests/support/ProgramRun.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -9,25 +10,11 @@ class TestAudiologyCli : public QObject
 {
     Q_OBJECT
 
-    struct TRun
-    {
-        int ExitCode;
-        QByteArray Out;
-        QString Err;
-    };
+    using TRun = TProgramRun;
 
     static TRun Cli(const QStringList& args, const QByteArray& input)
     {
-        QProcess process;
-        process.start(QStringLiteral(QUENVAR_CLI), QStringList{"audiology"} + args);
-        if (!process.waitForStarted())
-            qFatal("quenvar-cli did not start");
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
-            qFatal("quenvar-cli did not finish");
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return RunProgram(QStringLiteral(QUENVAR_CLI), QStringList{"audiology"} + args, input, 60000);
     }
 
     static QJsonObject Json(const QByteArray& text)

@@ -1,10 +1,11 @@
 #include "richtext/TRtfReader.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TestData.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -15,26 +16,16 @@ class TstRtfCli : public QObject
 {
     Q_OBJECT
 
-    struct TRun
-    {
-        int ExitCode;
-        QByteArray Out;
-        QString Err;
-    };
+    using TRun = TProgramRun;
 
     static TRun Cli(const QStringList& args)
     {
-        QProcess process;
-        process.start(QStringLiteral(QUENVAR_CLI), args);
-        if (!process.waitForFinished(120000))
-            qFatal("quenvar-cli did not finish");
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+        return RunProgram(QStringLiteral(QUENVAR_CLI), args, {}, 120000);
     }
 
     static QString Data(const char* name)
     {
-        return qEnvironmentVariable("QUENVAR_TEST_DATA") + QStringLiteral("/rtf/") + QLatin1String(name);
+        return TestDataPath(QStringLiteral("rtf/") + QLatin1String(name));
     }
 
     static void WritePng(const QString& path, QColor colour)

@@ -2,6 +2,7 @@
 #include "richtext/TPageSetup.h"
 #include "richtext/TRichTextFormat.h"
 #include "richtext/TRtfReader.h"
+#include "tests/support/TestData.h"
 
 #include <QFile>
 #include <QTest>
@@ -15,10 +16,7 @@ namespace {
 
 QByteArray Golden(const QString& name)
 {
-    QFile file(qEnvironmentVariable("QUENVAR_TEST_DATA") + QStringLiteral("/rtf/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing golden file %s", qPrintable(name));
-    return file.readAll();
+    return TestDataFile(QStringLiteral("rtf/") + name);
 }
 
 // A small document around a body: two fonts, red and blue.

@@ -3,6 +3,7 @@
 #include "richtext/TRichTextFormat.h"
 #include "richtext/TRtfReader.h"
 #include "richtext/TRtfWriter.h"
+#include "tests/support/TestData.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,10 +18,7 @@ namespace {
 
 QByteArray Golden(const QString& name)
 {
-    QFile file(qEnvironmentVariable("QUENVAR_TEST_DATA") + QStringLiteral("/rtf/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing golden file %s", qPrintable(name));
-    return file.readAll();
+    return TestDataFile(QStringLiteral("rtf/") + name);
 }
 
 QByteArray Png(int width, int height, QColor colour)

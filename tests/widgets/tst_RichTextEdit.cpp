@@ -1,6 +1,7 @@
 #include "core/messages/TScriptedMessenger.h"
 #include "richtext/ERtfError.h"
 #include "richtext/TRtfWriter.h"
+#include "tests/support/TestData.h"
 #include "widgets/TRichTextEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,10 +19,7 @@ namespace {
 
 QByteArray Golden(const QString& name)
 {
-    QFile file(qEnvironmentVariable("QUENVAR_TEST_DATA") + QStringLiteral("/rtf/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing golden file %s", qPrintable(name));
-    return file.readAll();
+    return TestDataFile(QStringLiteral("rtf/") + name);
 }
 
 void Select(TRichTextEdit& editor, int from, int to)

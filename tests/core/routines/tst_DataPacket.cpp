@@ -6,6 +6,7 @@
 #include "core/routines/TDataPacketReader.h"
 #include "core/routines/TDataPacketWriter.h"
 #include "tests/support/TTestDatabase.h"
+#include "tests/support/TestData.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -20,7 +21,7 @@ QVariant Dec(const char* text)
 
 QString GoldenPath()
 {
-    return qEnvironmentVariable("QUENVAR_TEST_DATA") + "/datapacket/every_type.xml";
+    return TestDataPath(QStringLiteral("datapacket/every_type.xml"));
 }
 
 // Every type, NULLs, text that XML must escape or cannot carry at all, and names that are no XML names.
