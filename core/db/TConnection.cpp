@@ -116,6 +116,9 @@ void TConnection::DropDatabase()
 {
     if (!IsOpen())
         throw EDbError(QStringLiteral("The database is not open"));
+    // After a signal the library has shut the attachment down; asking it to drop the file can hang.
+    if (TFirebird::SignalReceived())
+        throw EDbError(QStringLiteral("The connection was shut down by a signal"));
     TStatus status;
     m_attachment->dropDatabase(&status);
     status.Check();
