@@ -432,7 +432,7 @@ void TDemoPractice::Build()
     };
 
     for (int first = 0; first < total; first += slice) {
-        if (TFirebird::SignalReceived())
+        if (TFirebird::StopRequested())
             throw EDbError(QStringLiteral("Interrupted"));
         const int count = std::min(slice, total - first);
         TTransaction tr(m_db);

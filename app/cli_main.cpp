@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -33,10 +34,12 @@ int main(int argc, char* argv[])
         rc = cli.Run(app.arguments().mid(1));
     }
     out.flush();
-    if (TFirebird::SignalReceived()) {
+    if (TFirebird::StopRequested()) {
         err << "Interrupted: the command did not finish.\n";
         err.flush();
-        rc = 1;
+        // The library is shutting down (or failed to) on its own threads; the clean-up of a normal
+        // exit could wait on them for ever.
+        std::_Exit(1);
     }
     TFirebird::Shutdown();
     return rc;

@@ -8,6 +8,9 @@
 #include "platform/Folders.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char* argv[])
 {
@@ -18,6 +21,13 @@ int main(int argc, char* argv[])
     // On SIGINT or SIGTERM the database library closes every connection; the program then ends too.
     TFirebird::OnSignalShutdown(
         [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
+    // The library does not always get as far as telling us; the signal itself is noted at once.
+    QTimer stopWatch;
+    QObject::connect(&stopWatch, &QTimer::timeout, [] {
+        if (TFirebird::StopRequested())
+            QCoreApplication::quit();
+    });
+    stopWatch.start(200);
 
     TDialogMessenger messenger;
     TMessengerScope messages(messenger);
@@ -57,7 +67,7 @@ int main(int argc, char* argv[])
         TProgramStart start(settings, hooks);
         const bool connected = start.Run();
         splash.hide();
-        if (connected && !TFirebird::SignalReceived()) {
+        if (connected && !TFirebird::StopRequested()) {
             qInfo().noquote() << QStringLiteral("Quenvar: working on the database %1")
                                      .arg(start.Connection().Params().Database);
             TMainWindowStub window(start);
@@ -67,8 +77,14 @@ int main(int argc, char* argv[])
             rc = app.exec();
             messenger.SetMainWindow(nullptr);
         }
-        if (!TFirebird::SignalReceived())
-            start.Finish();
+        if (TFirebird::StopRequested()) {
+            // Stopped by a signal: everything saved is committed, and the library is shutting down
+            // (or failed to) on its own threads. Any further call into it can hang or crash, and so
+            // can the clean-up of a normal exit: end the process here.
+            std::fflush(nullptr);
+            std::_Exit(rc);
+        }
+        start.Finish();
     }
     TFirebird::Shutdown();
     return rc;

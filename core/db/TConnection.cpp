@@ -8,6 +8,10 @@
 #include <QFile>
 #include <atomic>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 using namespace Firebird;
 using FbApi::TStatus;
 using FbApi::TXpb;
@@ -117,7 +121,7 @@ void TConnection::DropDatabase()
     if (!IsOpen())
         throw EDbError(QStringLiteral("The database is not open"));
     // After a signal the library has shut the attachment down; asking it to drop the file can hang.
-    if (TFirebird::SignalReceived())
+    if (TFirebird::StopRequested())
         throw EDbError(QStringLiteral("The connection was shut down by a signal"));
     TStatus status;
     m_attachment->dropDatabase(&status);
@@ -145,7 +149,7 @@ void TConnection::Close()
 {
     if (!m_attachment)
         return;
-    if (TFirebird::SignalReceived()) {
+    if (TFirebird::StopRequested()) {
         // The library has shut every attachment down already; calling into it again can hang.
         m_attachment = nullptr;
         ++m_generation;
@@ -251,6 +255,39 @@ std::function<void()>& SignalHandler()
 }
 
 std::atomic<bool> g_signalled = false;
+std::atomic<bool> g_stopRequested = false;
+
+#ifdef Q_OS_UNIX
+struct sigaction g_previous[2];
+
+// Notes the signal at once, then lets the library's own handler start its shutdown. The library shuts
+// down on a thread of its own, which a busy loop of ours can keep waiting; the loop sees this flag and
+// stops first.
+void OnStopSignal(int signal, siginfo_t* info, void* context)
+{
+    g_stopRequested = true;
+    const struct sigaction& previous = g_previous[signal == SIGINT ? 0 : 1];
+    if (previous.sa_flags & SA_SIGINFO) {
+        if (previous.sa_sigaction)
+            previous.sa_sigaction(signal, info, context);
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && previous.sa_handler) {
+        previous.sa_handler(signal);
+    }
+}
+
+void NoteStopSignals()
+{
+    static_assert(std::atomic<bool>::is_always_lock_free);
+    const int stopSignals[2] = {SIGINT, SIGTERM};
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction action = {};
+        action.sa_sigaction = OnStopSignal;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(stopSignals[i], &action, &g_previous[i]);
+    }
+}
+#endif
 
 int ShutdownCallback(const int reason, const int, void*)
 {
@@ -267,17 +304,21 @@ void OnSignalShutdown(std::function<void()> handler)
     FbApi::Master(); // fixes the lock folder before the library starts
     ISC_STATUS_ARRAY status = {};
     fb_shutdown_callback(status, ShutdownCallback, fb_shut_preproviders, nullptr);
+#ifdef Q_OS_UNIX
+    NoteStopSignals();
+#endif
 }
 
-bool SignalReceived()
+bool StopRequested()
 {
-    return g_signalled;
+    return g_stopRequested || g_signalled;
 }
 
 void Shutdown()
 {
-    if (SignalReceived())
-        return; // done by the library itself
+    // After a signal the library shuts itself down, on its own threads; nothing calls into it again.
+    if (StopRequested())
+        return;
     TStatus status;
     // Ends the embedded engine's threads so that the process can exit without a hang.
     FbApi::Master()->getDispatcher()->shutdown(&status, 0, fb_shutrsn_app_stopped);

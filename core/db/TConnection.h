@@ -90,8 +90,10 @@ namespace TFirebird {
 void Shutdown();
 // The client library catches SIGINT and SIGTERM itself: it shuts every attachment down and lets the
 // process run on. The handler is called then (on one of the library's threads) so that the program can
-// end. Set it once, before the first connection.
+// end. Set it once, before the first connection. From the moment such a signal comes, nothing in this
+// layer calls into the library again: it may be shutting down, or have failed to.
 void OnSignalShutdown(std::function<void()> handler);
-// Whether such a signal has come; long loops check it to stop early.
-bool SignalReceived();
+// Whether such a signal has come (noted at once, even while the library is still shutting down): long
+// loops check it to stop early, since a busy loop can keep the library's shutdown waiting.
+bool StopRequested();
 } // namespace TFirebird

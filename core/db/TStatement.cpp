@@ -195,7 +195,7 @@ TStatement::TStatement(TTransaction& tr, const QString& sql)
 
 TStatement::~TStatement()
 {
-    if (TFirebird::SignalReceived())
+    if (TFirebird::StopRequested())
         return; // shut down with its attachment; the library must not be called again
     try {
         CloseCursor();
@@ -208,7 +208,7 @@ bool TStatement::HandlesGone() const noexcept
 {
     // The attachment the statement was prepared on has gone, or a signal shut the library down: its
     // handles must not be touched again.
-    return m_db.Generation() != m_generation || TFirebird::SignalReceived();
+    return m_db.Generation() != m_generation || TFirebird::StopRequested();
 }
 
 void TStatement::FreeStatement() noexcept

@@ -15,7 +15,7 @@ TTransaction::TTransaction(TConnection& db, TOptions options) : m_db(db), m_opti
 
 TTransaction::~TTransaction()
 {
-    if (m_handle && (TFirebird::SignalReceived() || m_db.Generation() != m_generation))
+    if (m_handle && (TFirebird::StopRequested() || m_db.Generation() != m_generation))
         m_handle = nullptr; // went with its attachment; the library must not be called for it again
     if (m_handle) {
         TStatus status;
@@ -70,7 +70,7 @@ void TTransaction::DropIfConnectionClosed() noexcept
 {
     // The connection was closed (or opened again) under this transaction: it ended with the attachment.
     // After a signal the library has shut every attachment down and must not be called again.
-    if (m_handle && (m_db.Generation() != m_generation || TFirebird::SignalReceived()))
+    if (m_handle && (m_db.Generation() != m_generation || TFirebird::StopRequested()))
         m_handle = nullptr;
 }
 
