@@ -2,6 +2,41 @@
 
 set_property(GLOBAL PROPERTY QUENVAR_LOGIC_LIBRARIES "")
 
+# quenvar_add_folders(<folder>... [OTHERS <folder>...])
+# Adds the listed sub-folders of the current folder, in order. A listed folder without a CMakeLists.txt is
+# an error (a file lost in a merge must not quietly drop a library or its tests), and so is a folder
+# with a CMakeLists.txt that no list names; OTHERS are the folders added elsewhere. A folder named in
+# QUENVAR_EXCLUDE_FOLDERS (by its path from the top, without a leading tests/ or bench/, so "clinical"
+# leaves out the library, its tests and its benchmarks) is skipped on purpose.
+function(quenvar_add_folders)
+    cmake_parse_arguments(ARG "" "" "OTHERS" ${ARGN})
+    file(RELATIVE_PATH here "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REGEX REPLACE "^(tests|bench)(/|$)" "" here "${here}")
+    foreach(folder IN LISTS ARG_UNPARSED_ARGUMENTS)
+        if(here STREQUAL "")
+            set(key "${folder}")
+        else()
+            set(key "${here}/${folder}")
+        endif()
+        if(key IN_LIST QUENVAR_EXCLUDE_FOLDERS)
+            continue()
+        endif()
+        if(NOT EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt")
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt is missing, but "
+                                "${CMAKE_CURRENT_LIST_FILE} lists the folder.")
+        endif()
+        add_subdirectory(${folder})
+    endforeach()
+    file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    foreach(child IN LISTS children)
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt"
+           AND NOT child IN_LIST ARG_UNPARSED_ARGUMENTS AND NOT child IN_LIST ARG_OTHERS)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${child} has a CMakeLists.txt, but "
+                                "${CMAKE_CURRENT_LIST_FILE} does not list it.")
+        endif()
+    endforeach()
+endfunction()
+
 # quenvar_add_library(<name> [LOGIC] SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A LOGIC library holds rules, computations and file formats; it must never reach Qt::Widgets.
 function(quenvar_add_library name)

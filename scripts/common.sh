@@ -2,7 +2,9 @@
 set -euo pipefail
 
 QUENVAR_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-QUENVAR_BUILD="${QUENVAR_BUILD:-$QUENVAR_ROOT/build}"
+# run.sh builds the program alone into build/, test.sh everything into build-test/: running one never
+# configures away what the other built. QUENVAR_BUILD names another folder.
+QUENVAR_BUILD="${QUENVAR_BUILD:-$QUENVAR_ROOT/${QUENVAR_BUILD_FOLDER:-build}}"
 
 QUENVAR_PACKAGES=(
     cmake ninja-build g++ ccache pkg-config

@@ -16,7 +16,27 @@
 # line or handed to the server process.
 set -euo pipefail
 
-FB_LIB=/usr/lib/x86_64-linux-gnu/firebird/3.0
+# Exit code that ctest reads as "skipped" (SKIP_RETURN_CODE of the fixture test).
+SKIP=77
+
+# The server's plugins and messages: Debian puts them under the machine's multiarch folder
+# (x86_64-linux-gnu, aarch64-linux-gnu, ...). QUENVAR_FIREBIRD_LIB names another place.
+find_fb_lib() {
+    local arch candidate
+    if [ -n "${QUENVAR_FIREBIRD_LIB:-}" ]; then
+        echo "$QUENVAR_FIREBIRD_LIB"
+        return
+    fi
+    arch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch 2>/dev/null || true)"
+    for candidate in ${arch:+"/usr/lib/$arch/firebird/3.0"} /usr/lib/*/firebird/3.0 /usr/lib/firebird/3.0 \
+        /opt/firebird; do
+        if [ -d "$candidate/plugins" ]; then
+            echo "$candidate"
+            return
+        fi
+    done
+}
+FB_LIB="$(find_fb_lib)"
 FB_SERVER=/usr/sbin/firebird
 START_TIMEOUT=30
 STOP_TIMEOUT=20
@@ -190,8 +210,14 @@ probe() {
 }
 
 start_server() {
-    [ -n "${QUENVAR_TEST_SYSDBA_PASSWORD:-}" ] \
-        || die "QUENVAR_TEST_SYSDBA_PASSWORD is not set; refusing to start a server without a password"
+    if [ -z "${QUENVAR_TEST_SYSDBA_PASSWORD:-}" ]; then
+        # Not a failure: the run was not given a password, so the server tests have no server.
+        echo "fbserver: skipped: QUENVAR_TEST_SYSDBA_PASSWORD is not set, so no loopback server is" \
+            "started and the tests that need one skip their server cases (scripts/test.sh sets it)"
+        exit "$SKIP"
+    fi
+    [ -n "$FB_LIB" ] && [ -d "$FB_LIB/plugins" ] \
+        || die "the Firebird 3 server library folder was not found (Debian package firebird3.0-server-core)"
     [ -x "$FB_SERVER" ] || die "$FB_SERVER is missing (Debian package firebird3.0-server)"
     command -v isql-fb >/dev/null || die "isql-fb is missing (Debian package firebird3.0-utils)"
     command -v fbsvcmgr >/dev/null || die "fbsvcmgr is missing (Debian package firebird3.0-utils)"

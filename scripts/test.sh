@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test (embedded and loopback server).
+QUENVAR_BUILD_FOLDER=build-test
 source "$(dirname "$0")/common.sh"
 quenvar_install "${QUENVAR_PACKAGES[@]}" "${QUENVAR_TEST_PACKAGES[@]}"
 quenvar_build -DQUENVAR_BUILD_TESTS=ON -DQUENVAR_BUILD_BENCH=ON

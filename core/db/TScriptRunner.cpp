@@ -75,17 +75,27 @@ QStringList TScriptRunner::Split(const QString& script)
     return statements;
 }
 
-void TScriptRunner::Run(const QString& script)
+bool TScriptRunner::IsClientCommand(const QString& statement)
 {
     static const QRegularExpression ignored(
-        QStringLiteral("^\\s*SET\\s+(AUTODDL|NAMES|SQL\\s+DIALECT|STATS|PLAN|ECHO|LIST|BAIL)\\b"),
+        QStringLiteral("^\\s*SET\\s+(AUTODDL|NAMES|SQL\\s+DIALECT|STATS|PLAN|ECHO|LIST|BAIL|TERM)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression commit(QStringLiteral("^\\s*(COMMIT|ROLLBACK)(\\s+WORK)?\\s*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    return ignored.match(statement).hasMatch();
+}
+
+bool TScriptRunner::IsTransactionEnd(const QString& statement)
+{
+    static const QRegularExpression end(QStringLiteral("^\\s*(COMMIT|ROLLBACK)(\\s+WORK)?\\s*$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    return end.match(statement).hasMatch();
+}
+
+void TScriptRunner::Run(const QString& script)
+{
     const QStringList statements = Split(script);
     for (int i = 0; i < statements.size(); ++i) {
         const QString& statement = statements[i];
-        if (ignored.match(statement).hasMatch() || commit.match(statement).hasMatch())
+        if (IsClientCommand(statement) || IsTransactionEnd(statement))
             continue; // every statement commits on its own
         if (m_progress)
             m_progress(i, int(statements.size()), statement);

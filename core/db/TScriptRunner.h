@@ -28,6 +28,11 @@ public:
     // The statements of a script, without terminators, comments kept inside statements, SET TERM
     // lines consumed.
     static QStringList Split(const QString& script);
+    // Lines that only isql acts on (SET AUTODDL, SET NAMES, SET SQL DIALECT, ...): the connection has
+    // its own settings and the server refuses them as statements.
+    static bool IsClientCommand(const QString& statement);
+    // COMMIT or ROLLBACK, with or without WORK.
+    static bool IsTransactionEnd(const QString& statement);
 
 private:
     TConnection& m_db;
