@@ -8,6 +8,7 @@
 #include "core/messages/TMessenger.h"
 #include "core/routines/ApplicationException.h"
 #include "core/routines/TClientArchive.h"
+#include "core/settings/ESettingsError.h"
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TSettings.h"
 #include "platform/FileLookup.h"
@@ -127,24 +128,45 @@ bool TProgramStart::Connect()
     }
     m_login = params.User;
     m_db = std::make_unique<TConnection>(params);
+    // A new installation's own file is made on first start, as an empty practice.
+    const bool creating = params.IsEmbedded() && !QFileInfo::exists(params.FilePath());
     try {
-        // A new installation's own file is made on first start, as an empty practice.
-        if (params.IsEmbedded() && !QFileInfo::exists(params.FilePath())) {
-            QDir().mkpath(QFileInfo(params.FilePath()).absolutePath());
+        if (creating) {
+            const QString folder = QFileInfo(params.FilePath()).absolutePath();
+            if (!MakeFolder(folder))
+                throw std::runtime_error(
+                    QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
             TSchema::CreateDatabase(*m_db);
         } else {
             m_db->Open();
         }
-    } catch (const EDbError&) {
+    } catch (const std::exception& error) {
         m_db.reset();
-        ShowMessageBox(QStringLiteral("Could not connect to Quenvar 5.0!\r\rPlease check your username and "
-                                      "password and try again..."),
+        if (!creating && dynamic_cast<const EDbError*>(&error)) {
+            ShowMessageBox(QStringLiteral("Could not connect to Quenvar 5.0!\r\rPlease check your username "
+                                          "and password and try again..."),
+                           TMessageKind::Error, false, TAlignment::Centre);
+            return false;
+        }
+        // Not the login but the making of a new practice file (or something unforeseen): say what stood in
+        // the way.
+        const EDbError* dbError = dynamic_cast<const EDbError*>(&error);
+        ShowMessageBox(QStringLiteral("Could not %1 the database %2!\r\r%3")
+                           .arg(creating ? QStringLiteral("create") : QStringLiteral("open"),
+                                params.FilePath(),
+                                dbError ? dbError->Text() : QString::fromUtf8(error.what())),
                        TMessageKind::Error, false, TAlignment::Centre);
         return false;
     }
     if (!m_folders.Profile.isEmpty()) {
         m_settings.WriteText(Setting::MainUserName, m_login.toUpper());
-        m_settings.Save(TSettingsFile::Profile);
+        try {
+            m_settings.Save(TSettingsFile::Profile);
+        } catch (const ESettingsError& error) {
+            // The run needs no profile; only the user's layout is not kept.
+            ShowMessageBox(error.Text() + QStringLiteral("\r\rUser settings will not be saved or updated..."),
+                           TMessageKind::Warning);
+        }
     }
     return true;
 }
@@ -171,22 +193,36 @@ bool TProgramStart::PrepareDatabase()
 {
     TdmData& dm = *m_data;
     const QString defaults = TFileLookup::FindFile(m_folders.TableSql, QStringLiteral("Defaults.txt"));
-    if (!defaults.isEmpty())
-        dm.Session().Defaults() = TDefaultValues::FromFile(defaults);
+    if (!defaults.isEmpty()) {
+        try {
+            dm.Session().Defaults() = TDefaultValues::FromFile(defaults);
+        } catch (const std::exception& error) {
+            // A list half read would give new rows some of the practice's values and not others.
+            ShowMessageBox(QString::fromUtf8(error.what()) +
+                               QStringLiteral("\r\rThe standard default values are used until \"") +
+                               defaults + QStringLiteral("\" is corrected."),
+                           TMessageKind::Warning);
+        }
+    }
 
     dm.BackupClientData = [this](qint64 key) {
         TClientArchive(*m_db, m_folders.ClientArchive, m_folders.Settings).BackupClientData(key);
     };
+    dm.SplashVisible = m_hooks.SplashVisible;
     m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, dm.Rules(), m_settings);
     m_ptaRules->Install(dm.Reports_PTA);
 
+    // Without a checked schema, the practice's settings and the shared datasets there is nothing a
+    // screen could safely work on: a failure here ends the start.
     if (dm.CheckSchemaVersion() == TdmData::TStartUp::EndProgram)
         return false;
     dm.LoadPracticeSettings(m_settings);
     if (m_hooks.SplashText)
         m_hooks.SplashText(QStringLiteral("Opening Tables..."));
     dm.OpenSharedDatasets(m_hooks.SplashProgress);
+    // A user whose sites cannot be read must not be shown every site instead.
     dm.BuildLocationFilter(m_login);
+    m_ready = true;
     dm.SeedReferenceRows(m_settings);
     return true;
 }
@@ -195,6 +231,7 @@ bool TProgramStart::Run()
 {
     SetApplicationExceptionHandler(
         [this](std::exception_ptr error) { ApplicationException(error, m_db.get()); });
+    m_ready = false;
     DeriveFolders();
     if (!Connect())
         return false;
@@ -208,7 +245,7 @@ bool TProgramStart::Run()
                        TMessageKind::Error, false, TAlignment::Centre);
         return false;
     }
-    // From here on a failure is reported and the start goes on with what was done.
+    // From here on a failure is reported; the start goes on only when what the screens need is there.
     try {
         if (!PrepareDatabase()) {
             Finish();
@@ -220,9 +257,15 @@ bool TProgramStart::Run()
             dynamic_cast<const EDbError*>(&error)   ? static_cast<const EDbError&>(error).Text()
             : dynamic_cast<const ERefusal*>(&error) ? static_cast<const ERefusal&>(error).Text()
                                                     : QString::fromStdString(error.what());
+        if (m_hooks.SplashVisible)
+            m_hooks.SplashVisible(false);
         ShowMessageBox(QStringLiteral("Error connecting to Quenvar 5.0!\r(") + text +
                            QStringLiteral(")\r\rPlease contact your database administrator..."),
                        TMessageKind::Error);
+    }
+    if (!m_ready) {
+        Finish();
+        return false;
     }
     if (m_hooks.SplashText)
         m_hooks.SplashText(QStringLiteral("Please wait..."));

@@ -77,4 +77,6 @@ private:
     std::unique_ptr<TConnection> m_db;
     std::unique_ptr<TdmData> m_data;
     std::unique_ptr<TPtaSaveRules> m_ptaRules;
+    // The schema is checked, the practice's settings read and the shared datasets open.
+    bool m_ready = false;
 };

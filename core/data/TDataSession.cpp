@@ -15,35 +15,7 @@ const TTableColumn* TTableInfo::Column(const QString& name) const
     return nullptr;
 }
 
-TDataSession::TDataSession(TConnection& db) : m_db(db), m_defaults(TDefaultValues::Standard())
-{
-    for (const char* table : {"ADDRESS_BOOK",
-                              "CALENDAR",
-                              "CALENDAR_RESOURCES",
-                              "CLAIMS",
-                              "CLIENTS",
-                              "COMPANIES",
-                              "CONSUMABLE_ISSUES",
-                              "DEVICES",
-                              "DOCUMENTS",
-                              "ECLAIMS_LOG",
-                              "EXTERNAL_CLIENTS",
-                              "FITTINGS",
-                              "NOISE_SURVEYS",
-                              "NOTES",
-                              "ORDERS",
-                              "ORDERS_FORMS",
-                              "PRACTITIONERS",
-                              "RECALLS",
-                              "REPAIRS",
-                              "REPORTS",
-                              "SITES",
-                              "SUPPLIERS",
-                              "TAGS"})
-        m_generators.insert(QString::fromLatin1(table), QString::fromLatin1(table) + QStringLiteral("_GEN"));
-    // Companies and insurers are one sequence of keys.
-    m_generators.insert(QStringLiteral("INSURANCE_COMPANIES"), QStringLiteral("COMPANIES_GEN"));
-}
+TDataSession::TDataSession(TConnection& db) : m_db(db), m_defaults(TDefaultValues::Standard()) {}
 
 TDataSession::~TDataSession()
 {
@@ -84,9 +56,9 @@ QString TDataSession::UserName() const
     return m_db.Params().User.toUpper();
 }
 
-QString TDataSession::GeneratorFor(const QString& table) const
+QString TDataSession::GeneratorFor(const QString& table)
 {
-    return m_generators.value(table.toUpper());
+    return Table(table).Generator;
 }
 
 void TDataSession::SetGenerator(const QString& table, const QString& generator)
@@ -95,6 +67,46 @@ void TDataSession::SetGenerator(const QString& table, const QString& generator)
     const auto info = m_tables.find(table.toUpper());
     if (info != m_tables.end() && info->PrimaryKey.size() == 1)
         info->Generator = generator.toUpper();
+}
+
+void TDataSession::SetDatasetDefault(const QString& dataset, const QString& column, const QString& expression)
+{
+    m_datasetDefaults[dataset.toUpper()].insert(column.toUpper(), expression);
+}
+
+QString TDataSession::NewRowDefault(const QString& dataset, const TColumn& column,
+                                    const QString& domain) const
+{
+    const auto own = m_datasetDefaults.constFind(dataset.toUpper());
+    if (own != m_datasetDefaults.constEnd()) {
+        const auto value = own->constFind(column.Name.toUpper());
+        if (value != own->constEnd())
+            return *value;
+    }
+    return m_defaults.ExpressionFor(column, domain, IsFlagDomain(domain));
+}
+
+void TDataSession::SetBlankIsNull(const QString& table, const QStringList& columns)
+{
+    QSet<QString>& set = m_blankIsNull[table.toUpper()];
+    for (const QString& column : columns)
+        set.insert(column.toUpper());
+}
+
+bool TDataSession::IsBlankIsNull(const TColumn& column) const
+{
+    const auto table = m_blankIsNull.constFind(column.Relation.toUpper());
+    return table != m_blankIsNull.constEnd() && table->contains(column.Name.toUpper());
+}
+
+QString TDataSession::DisplayFormatFor(const QString& domain) const
+{
+    return m_conventions.DisplayFormats.value(domain.toUpper());
+}
+
+bool TDataSession::IsFlagDomain(const QString& domain) const
+{
+    return !domain.isEmpty() && m_conventions.FlagDomains.contains(domain.toUpper());
 }
 
 const TTableInfo& TDataSession::Table(const QString& name)
@@ -158,9 +170,27 @@ void TDataSession::ReadCatalogue()
         if (table != m_tables.end())
             table->PrimaryKey << keys.Value(1).toString();
     }
-    for (TTableInfo& info : m_tables)
-        if (info.PrimaryKey.size() == 1)
-            info.Generator = m_generators.value(info.Name);
+
+    // A table's generator is the one its before-insert triggers draw from (COMPANIES and
+    // INSURANCE_COMPANIES share one); a table whose triggers draw from several names none.
+    TStatement generators(
+        tr, QStringLiteral("SELECT TRIM(T.RDB$RELATION_NAME), MIN(TRIM(D.RDB$DEPENDED_ON_NAME)), "
+                           "COUNT(DISTINCT D.RDB$DEPENDED_ON_NAME) FROM RDB$TRIGGERS T "
+                           "JOIN RDB$DEPENDENCIES D ON D.RDB$DEPENDENT_NAME = T.RDB$TRIGGER_NAME "
+                           "WHERE T.RDB$TRIGGER_TYPE = 1 AND COALESCE(T.RDB$SYSTEM_FLAG, 0) = 0 "
+                           "AND D.RDB$DEPENDENT_TYPE = 2 AND D.RDB$DEPENDED_ON_TYPE = 14 "
+                           "GROUP BY T.RDB$RELATION_NAME"));
+    generators.Execute();
+    while (generators.Next()) {
+        const auto table = m_tables.find(generators.Value(0).toString());
+        if (table != m_tables.end() && table->PrimaryKey.size() == 1 && generators.Value(2).toInt() == 1)
+            table->Generator = generators.Value(1).toString();
+    }
+    for (auto it = m_generators.constBegin(); it != m_generators.constEnd(); ++it) {
+        const auto table = m_tables.find(it.key());
+        if (table != m_tables.end() && table->PrimaryKey.size() == 1)
+            table->Generator = it.value();
+    }
     m_catalogueRead = true;
 }
 

@@ -3,12 +3,22 @@
 #include "core/data/TDefaultValues.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class TConnection;
 class TTransaction;
+struct TColumn;
+
+// What the database's domains mean to the datasets, as the data module declares them: how a domain's
+// values are shown and which domains hold "T"/"F" flags.
+struct TDataConventions
+{
+    QHash<QString, QString> DisplayFormats; // upper-case domain → display format
+    QSet<QString> FlagDomains;              // upper-case domain names
+};
 
 // What the catalogue says about one column of a table.
 struct TTableColumn
@@ -63,8 +73,25 @@ public:
     }
 
     TDefaultValues& Defaults() { return m_defaults; }
-    // Key column → generator; the list every new database has.
-    QString GeneratorFor(const QString& table) const;
+    // Defaults that hold only through one dataset (by its name), ahead of the list's.
+    void SetDatasetDefault(const QString& dataset, const QString& column, const QString& expression);
+    // What a new row of `dataset` puts in the column: the dataset's own default, else the list's for
+    // the column's name or domain when it fits the column; empty when none.
+    QString NewRowDefault(const QString& dataset, const TColumn& column, const QString& domain) const;
+
+    // Columns where empty text is stored as null, by table, wherever the table is edited.
+    void SetBlankIsNull(const QString& table, const QStringList& columns);
+    bool IsBlankIsNull(const TColumn& column) const;
+
+    void SetConventions(TDataConventions conventions) { m_conventions = std::move(conventions); }
+    const TDataConventions& Conventions() const { return m_conventions; }
+    QString DisplayFormatFor(const QString& domain) const;
+    bool IsFlagDomain(const QString& domain) const;
+
+    // The generator of a table's key: the one its before-insert trigger draws from, as the catalogue
+    // records it; empty for code tables. SetGenerator names another (a database whose triggers do not
+    // say).
+    QString GeneratorFor(const QString& table);
     void SetGenerator(const QString& table, const QString& generator);
 
     // The login the connection uses: what USER means in a default.
@@ -82,8 +109,11 @@ private:
     TTransaction* m_unit = nullptr;
     int m_lockWaitSeconds = 5;
     QHash<QString, TTableInfo> m_tables;
-    QHash<QString, QString> m_generators;
+    QHash<QString, QString> m_generators; // set by hand, ahead of the catalogue's
     TDefaultValues m_defaults;
+    QHash<QString, QHash<QString, QString>> m_datasetDefaults; // upper-case dataset → column → value
+    QHash<QString, QSet<QString>> m_blankIsNull;               // upper-case table → columns
+    TDataConventions m_conventions;
 };
 
 // A flow that must write several rows as one: while it is open, posts and deletes of every dataset of

@@ -175,12 +175,10 @@ void TDataset::PrepareFields()
         }
         const QString domain = field->m_domain.toUpper();
         const QString defaultText = defaults.ExpressionFor(column.Name, domain).toUpper();
-        field->m_boolean = column.Type == TFieldType::Boolean || domain == u"BOOLEANN" ||
-                           domain == u"BOOLEANY" ||
+        field->m_boolean = column.Type == TFieldType::Boolean || m_session.IsFlagDomain(domain) ||
                            (column.Type == TFieldType::Char && column.Length == 1 &&
                             (defaultText == u"'T'" || defaultText == u"'F'"));
-        if (domain == u"CURRENCY")
-            field->m_format = QStringLiteral("$,0.00;-$,0.00");
+        field->m_format = m_session.DisplayFormatFor(domain);
         const auto label = m_labels.constFind(field->FieldName().toUpper());
         if (label != m_labels.constEnd())
             field->m_label = *label;
@@ -637,12 +635,11 @@ void TDataset::CheckBrowseMode()
 
 void TDataset::ApplyNewRowDefaults()
 {
-    const TDefaultValues& defaults = m_session.Defaults();
     const QString user = m_session.UserName();
     for (auto& field : m_fields) {
         if (!field->Updatable())
             continue;
-        const QString expression = defaults.ExpressionFor(field->m_column.Name, field->m_domain);
+        const QString expression = m_session.NewRowDefault(Name(), field->m_column, field->m_domain);
         if (!expression.isEmpty())
             m_buffer[size_t(field->Index())] = TDefaultValues::Evaluate(expression, user);
     }
@@ -785,7 +782,7 @@ void TDataset::NormaliseForPost()
         QString text = value.toString();
         if (IsTrimmedColumn(field->m_column.Name))
             text = TrimColumnText(text);
-        if (text.isEmpty() && m_blankIsNull) {
+        if (text.isEmpty() && (m_blankIsNull || m_session.IsBlankIsNull(field->m_column))) {
             value = QVariant();
             continue;
         }

@@ -106,6 +106,59 @@ TDefaultValues TDefaultValues::FromFile(const QString& path)
     return Parse(QString::fromLatin1(file.readAll()));
 }
 
+QString TDefaultValues::ExpressionFor(const TColumn& column, const QString& domain, bool isFlag) const
+{
+    const QString byName = m_values.value(column.Name.toUpper());
+    if (!byName.isEmpty() && Fits(byName, column, isFlag))
+        return byName;
+    if (!domain.isEmpty()) {
+        const QString byDomain = m_values.value(domain.toUpper());
+        if (!byDomain.isEmpty() && Fits(byDomain, column, isFlag))
+            return byDomain;
+    }
+    if (byName.isEmpty()) {
+        const QString byPattern = ExpressionFor(column.Name);
+        if (!byPattern.isEmpty() && Fits(byPattern, column, isFlag))
+            return byPattern;
+    }
+    return {};
+}
+
+bool TDefaultValues::Fits(const QString& expression, const TColumn& column, bool isFlag)
+{
+    const QString e = expression.trimmed();
+    const QString upper = e.toUpper();
+    const TFieldType type = column.Type;
+    const bool isText = column.IsText();
+    const bool isNumber = type == TFieldType::SmallInt || type == TFieldType::Integer ||
+                          type == TFieldType::BigInt || type == TFieldType::Float ||
+                          type == TFieldType::Numeric;
+    const bool isMemo = type == TFieldType::TextBlob;
+    isFlag = isFlag || type == TFieldType::Boolean;
+    auto textFits = [&](qsizetype length) {
+        return isMemo || (isText && (column.Length <= 0 || length <= column.Length));
+    };
+
+    if (upper == u"CURRENT_DATE" || upper == u"TODAY" || upper == u"'TODAY'" ||
+        upper == u"CURRENT_TIMESTAMP" || upper == u"NOW" || upper == u"'NOW'")
+        return type == TFieldType::Date || type == TFieldType::Timestamp;
+    if (upper == u"USER" || upper == u"CURRENT_USER")
+        return textFits(1);
+    if (upper == u"GETGUID()" || upper == u"GETGUID")
+        return textFits(36);
+
+    const bool quoted = e.size() >= 2 && (e.startsWith(u'\'') || e.startsWith(u'"')) && e.endsWith(e.at(0));
+    if (!quoted) {
+        bool isNumeral = false;
+        e.toDouble(&isNumeral);
+        if (isNumeral)
+            return isNumber || (!isFlag && textFits(e.size()));
+    }
+    if (upper == u"'T'" || upper == u"'F'" || upper == u"\"T\"" || upper == u"\"F\"")
+        return isFlag || (isText && column.Length == 1);
+    return !isFlag && textFits(Evaluate(e, QString()).toString().size());
+}
+
 QString TDefaultValues::ExpressionFor(const QString& column, const QString& domain) const
 {
     const auto it = m_values.constFind(column.toUpper());

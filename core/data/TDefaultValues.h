@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/TColumn.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,15 @@ public:
 
     // The expression for a column, looked up by its name first, then by its domain; empty when none.
     QString ExpressionFor(const QString& column, const QString& domain = {}) const;
+    // The same for a real column: a name's value that does not fit the column's type (the items' "3"
+    // months in the repairs' T/F flag, the flag "F" in a provider's e-mail address) gives way to the
+    // domain's, and to nothing when that does not fit either.
+    // `isFlag`: the column holds "T" or "F" whatever its width.
+    QString ExpressionFor(const TColumn& column, const QString& domain, bool isFlag) const;
+    // Whether what the expression gives can be stored in the column: dates and times in date columns,
+    // numbers in number columns, text of the column's length in text columns, "T" and "F" in flags
+    // and one-character columns only, and nothing but those in a flag.
+    static bool Fits(const QString& expression, const TColumn& column, bool isFlag);
     // Evaluates CURRENT_DATE, CURRENT_TIMESTAMP, NOW, TODAY, USER, GETGUID() and quoted or bare text.
     static QVariant Evaluate(const QString& expression, const QString& userName);
 

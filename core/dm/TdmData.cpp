@@ -2,6 +2,7 @@
 
 #include "core/data/DatasetRoutines.h"
 #include "core/db/TConnection.h"
+#include "core/dm/TableRules.h"
 
 #include <stdexcept>
 
@@ -28,6 +29,7 @@ TdmData::TdmData(TConnection& db, const QString& tableSqlFolder, QObject* parent
     : QObject(parent), m_db(db), m_session(db), m_tableSqlFolder(Slashed(tableSqlFolder))
 {
     setObjectName(QStringLiteral("dmData"));
+    DeclareTableRules(m_session);
     DefineDatasets();
     m_rules.SetClients(&Clients);
     m_rules.SetReports(&Reports);
@@ -58,7 +60,7 @@ TDataset& TdmData::Dataset(const QString& name)
 QList<TDataset*> TdmData::OpenAtStart()
 {
     QList<TDataset*> list = m_openAtStart;
-    if (m_usePMI)
+    if (m_options.UsePMI)
         list << &PMI;
     return list;
 }

@@ -3,6 +3,7 @@
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetRules.h"
+#include "core/dm/TPracticeOptions.h"
 
 #include <QHash>
 #include <QObject>
@@ -24,8 +25,9 @@ class TdmData : public QObject
     TDataSession m_session;
 
 public:
-    // What the start-up should do after a step.
-    enum class TStartUp { Continue, EndProgram };
+    // What the start-up should do after a step. UpdateFailed: the update was rolled back and said so;
+    // the start goes on, but no later update may build on it.
+    enum class TStartUp { Continue, EndProgram, UpdateFailed };
     struct TRights
     {
         bool Administrator = false;
@@ -58,6 +60,11 @@ public:
     TRights RightsFor(const QString& login);
     TStartUp CheckSchemaVersion();
     TStartUp UpdateDatabaseSchema(const QString& version);
+    // Schema versions compare part by part as numbers ("5.0.10.1" is after "5.0.9.2"): negative, 0 or
+    // positive as a is before, the same as or after b.
+    static int CompareVersions(const QString& a, const QString& b);
+    // Hides the start-up's splash while the schema update asks or reports, and shows it again after.
+    std::function<void(bool visible)> SplashVisible;
     void LoadPracticeSettings(TSettings& settings);
     void OpenSharedDatasets(const std::function<void(int done, int total)>& progress = {});
     QString BuildLocationFilter(const QString& login);
@@ -67,15 +74,16 @@ public:
     QString DatabaseVersion() const { return m_databaseVersion; }
     QString LocationFilter() const { return m_locationFilter; }
     bool UserAccessExists() const { return m_userAccessExists; }
-    bool UsePMI() const { return m_usePMI; }
-    bool UseCVP() const { return m_useCVP; }
-    bool PlainText() const { return m_plainText; }
-    QString DefaultQuickForm() const { return m_defaultQuickForm; }
-    QString DefaultQuickReport() const { return m_defaultQuickReport; }
-    QString QBXMLVersion() const { return m_qbXmlVersion; }
-    QString QBConnectionString() const { return m_qbConnectionString; }
-    QString WordLists() const { return m_wordLists; }
-    QString SpeechDB() const { return m_speechDb; }
+    const TPracticeOptions& Options() const { return m_options; }
+    bool UsePMI() const { return m_options.UsePMI; }
+    bool UseCVP() const { return m_options.UseCVP; }
+    bool PlainText() const { return m_options.PlainText; }
+    QString DefaultQuickForm() const { return m_options.DefaultQuickForm; }
+    QString DefaultQuickReport() const { return m_options.DefaultQuickReport; }
+    QString QBXMLVersion() const { return m_options.QBXMLVersion; }
+    QString QBConnectionString() const { return m_options.QBConnectionString; }
+    QString WordLists() const { return m_options.WordLists; }
+    QString SpeechDB() const { return m_options.SpeechDB; }
 
     // Client and client-owned data.
     TDataset Clients{m_session, QStringLiteral("Clients")};
@@ -241,13 +249,5 @@ private:
     QString m_databaseVersion;
     QString m_locationFilter;
     bool m_userAccessExists = false;
-    bool m_usePMI = false;
-    bool m_useCVP = false;
-    bool m_plainText = false;
-    QString m_defaultQuickForm;
-    QString m_defaultQuickReport;
-    QString m_qbXmlVersion;
-    QString m_qbConnectionString;
-    QString m_wordLists;
-    QString m_speechDb;
+    TPracticeOptions m_options;
 };

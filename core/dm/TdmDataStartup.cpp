@@ -78,21 +78,58 @@ TdmData::TRights TdmData::RightsFor(const QString& login)
     return rights;
 }
 
+int TdmData::CompareVersions(const QString& a, const QString& b)
+{
+    const QStringList left = a.trimmed().split(QLatin1Char('.'));
+    const QStringList right = b.trimmed().split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < std::max(left.size(), right.size()); ++i) {
+        // A missing part is 0: "5.0" is "5.0.0.0".
+        const qlonglong l = i < left.size() ? left[i].trimmed().toLongLong() : 0;
+        const qlonglong r = i < right.size() ? right[i].trimmed().toLongLong() : 0;
+        if (l != r)
+            return l < r ? -1 : 1;
+    }
+    return 0;
+}
+
 TdmData::TStartUp TdmData::CheckSchemaVersion()
 {
-    const QVariant stored = ScalarQuery(m_db, QStringLiteral("SELECT MAX(DB_VERSION) FROM DB_VERSION"));
-    m_databaseVersion = stored.isNull() ? QStringLiteral("5.0") : stored.toString().trimmed();
-    if (m_databaseVersion < QLatin1String("5.0.3.1")) {
+    // The highest version recorded, as a number: MAX of the text would put "5.0.9" after "5.0.10".
+    auto storedVersion = [this] {
+        QString highest;
+        TTransaction tr(m_db, {TTransaction::TIsolation::ReadCommitted, true});
+        TStatement versions(tr,
+                            QStringLiteral("SELECT DB_VERSION FROM DB_VERSION WHERE DB_VERSION IS NOT NULL"));
+        versions.Execute();
+        while (versions.Next()) {
+            const QString version = versions.Value(0).toString().trimmed();
+            if (highest.isEmpty() || CompareVersions(version, highest) > 0)
+                highest = version;
+        }
+        tr.Commit();
+        return highest.isEmpty() ? QStringLiteral("5.0") : highest;
+    };
+    m_databaseVersion = storedVersion();
+    if (CompareVersions(m_databaseVersion, QStringLiteral("5.0.3.1")) < 0) {
+        if (SplashVisible)
+            SplashVisible(false);
         ShowMessageBox(QStringLiteral("Database versions prior to 5.0.3.1 must be updated manually before "
                                       "continuing!\r\r") +
                            Contact,
                        TMessageKind::Error);
         return TStartUp::EndProgram;
     }
+    QString current = m_databaseVersion;
     for (const char* target : {"5.0.4.1", "5.0.5.3", "5.0.5.5", "5.0.5.6"}) {
-        if (m_databaseVersion < QLatin1String(target) &&
-            UpdateDatabaseSchema(QString::fromLatin1(target)) == TStartUp::EndProgram)
+        if (CompareVersions(current, QLatin1String(target)) >= 0)
+            continue;
+        const TStartUp result = UpdateDatabaseSchema(QString::fromLatin1(target));
+        if (result == TStartUp::EndProgram)
             return TStartUp::EndProgram;
+        // A later script written for the version this one should have made would run on the old schema.
+        if (result == TStartUp::UpdateFailed)
+            return TStartUp::Continue;
+        current = storedVersion();
     }
     const QString login = LoginName();
     if (login.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 &&
@@ -111,6 +148,23 @@ TdmData::TStartUp TdmData::CheckSchemaVersion()
 
 TdmData::TStartUp TdmData::UpdateDatabaseSchema(const QString& version)
 {
+    // The splash would stand over the questions and messages; it comes back whatever the outcome.
+    struct TSplashHidden
+    {
+        const std::function<void(bool)>& Visible;
+        explicit TSplashHidden(const std::function<void(bool)>& visible) : Visible(visible)
+        {
+            if (Visible)
+                Visible(false);
+        }
+        ~TSplashHidden()
+        {
+            if (Visible)
+                Visible(true);
+        }
+    } splash(SplashVisible);
+    Messenger().SetBusy(false);
+
     if (AskChoice(QStringLiteral("Quenvar 5.0 is about to update the database...\r\rPlease ensure ALL other "
                                  "users have logged out\rof Quenvar 5.0 before continuing!"),
                   TMessageKind::Question, QStringLiteral("Cancel;Continue"), TAlignment::Centre))
@@ -137,38 +191,44 @@ TdmData::TStartUp TdmData::UpdateDatabaseSchema(const QString& version)
         text = QString::fromLatin1(file.readAll());
     // The datasets' read transaction must not hold the tables the script alters.
     m_session.Release();
-    TWaitMessage wait(QStringLiteral("Updating database..."));
-    TTransaction tr(m_db);
-    QString statement;
-    try {
-        if (!file.isOpen())
-            throw std::runtime_error(file.errorString().toStdString());
-        static const QRegularExpression commit(QStringLiteral("^COMMIT(\\s+WORK)?$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-        for (const QString& each : TScriptRunner::Split(text)) {
-            statement = each.trimmed();
-            // A COMMIT in the script makes the metadata so far visible to the statements after it;
-            // the work before it can no longer be rolled back.
-            if (commit.match(statement).hasMatch())
-                tr.CommitRetaining();
-            else
-                m_db.ExecuteDirect(tr, statement);
+    TStartUp result = TStartUp::Continue;
+    {
+        TWaitMessage wait(QStringLiteral("Updating database..."));
+        TTransaction tr(m_db);
+        QString statement;
+        try {
+            if (!file.isOpen())
+                throw std::runtime_error(file.errorString().toStdString());
+            for (const QString& each : TScriptRunner::Split(text)) {
+                statement = each.trimmed();
+                // Lines for isql alone (SET SQL DIALECT, SET NAMES, ...) are not the server's business.
+                if (TScriptRunner::IsClientCommand(statement))
+                    continue;
+                // A COMMIT in the script makes the metadata so far visible to the statements after it;
+                // the work before it can no longer be rolled back.
+                if (TScriptRunner::IsTransactionEnd(statement))
+                    tr.CommitRetaining();
+                else
+                    m_db.ExecuteDirect(tr, statement);
+            }
+            statement.clear();
+            tr.Commit();
+        } catch (const std::exception& error) {
+            if (tr.IsActive())
+                tr.Rollback();
+            const EDbError* dbError = dynamic_cast<const EDbError*>(&error);
+            const QString reason = dbError ? dbError->Text() : QString::fromUtf8(error.what());
+            const QString detail =
+                statement.isEmpty() ? reason
+                                    : QStringLiteral("Error in statement:\r\r") + statement + "\r\r" + reason;
+            ShowMessageBox(QStringLiteral("The ") + version + QStringLiteral(" Database update failed!\r\r") +
+                               detail + "\r" + Contact,
+                           TMessageKind::Error);
+            result = TStartUp::UpdateFailed;
         }
-        tr.Commit();
-    } catch (const std::exception& error) {
-        if (tr.IsActive())
-            tr.Rollback();
-        const EDbError* dbError = dynamic_cast<const EDbError*>(&error);
-        const QString reason = dbError ? dbError->Text() : QString::fromUtf8(error.what());
-        const QString detail = statement.isEmpty()
-                                   ? reason
-                                   : QStringLiteral("Error in statement:\r\r") + statement + "\r\r" + reason;
-        ShowMessageBox(QStringLiteral("The ") + version + QStringLiteral(" Database update failed!\r\r") +
-                           detail + "\r" + Contact,
-                       TMessageKind::Error);
     }
     m_session.ForgetCatalogue();
-    return TStartUp::Continue;
+    return result;
 }
 
 void TdmData::LoadPracticeSettings(TSettings& settings)
@@ -179,20 +239,7 @@ void TdmData::LoadPracticeSettings(TSettings& settings)
         // The workstation's own copy of the file still holds usable settings.
         ShowMessageBox(error.Text(), TMessageKind::Warning);
     }
-    m_useCVP = settings.ReadBool(Setting::UseCVP);
-    m_plainText = settings.ReadBool(Setting::PlainText);
-    m_defaultQuickForm = settings.ReadText(Setting::DefaultQuickForm);
-    m_defaultQuickReport = settings.ReadText(Setting::DefaultQuickReport);
-    // Versions the accounting kit no longer speaks are moved to the one it does.
-    const QString qbVersion =
-        settings.IsPresent(Setting::QBXMLVersion) ? settings.ReadText(Setting::QBXMLVersion) : QString();
-    if (!qbVersion.isEmpty() && QStringLiteral("OZ2.0|AU3.0").contains(qbVersion))
-        settings.WriteText(Setting::QBXMLVersion, QStringLiteral("6.1"));
-    m_qbXmlVersion = settings.ReadText(Setting::QBXMLVersion);
-    m_qbConnectionString = settings.ReadText(Setting::QBConnectionString);
-    m_wordLists = settings.ReadText(Setting::WordLists);
-    m_speechDb = settings.ReadText(Setting::SpeechDB);
-    m_usePMI = settings.ReadBool(Setting::UsePMI);
+    m_options = TPracticeOptions::Read(settings);
     m_userAccessExists = TableExists(m_db, QStringLiteral("USER_ACCESS"));
 }
 
@@ -212,10 +259,11 @@ void TdmData::OpenSharedDatasets(const std::function<void(int done, int total)>&
         return "'" + text.replace(QLatin1String("'"), QLatin1String("''")) + "'";
     };
     if (TField* field = Reports_Speech.FindField(QStringLiteral("WORD_LISTS"));
-        field && !m_wordLists.isEmpty())
-        field->SetDefaultExpression(quoted(m_wordLists));
-    if (TField* field = Reports_Speech.FindField(QStringLiteral("DB_UNITS")); field && !m_speechDb.isEmpty())
-        field->SetDefaultExpression(quoted(m_speechDb));
+        field && !m_options.WordLists.isEmpty())
+        field->SetDefaultExpression(quoted(m_options.WordLists));
+    if (TField* field = Reports_Speech.FindField(QStringLiteral("DB_UNITS"));
+        field && !m_options.SpeechDB.isEmpty())
+        field->SetDefaultExpression(quoted(m_options.SpeechDB));
 }
 
 QString TdmData::BuildLocationFilter(const QString& login)

@@ -4,6 +4,7 @@
 #include "core/db/TTransaction.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/settings/TSettings.h"
+#include "platform/Folders.h"
 #include "schema/TSchema.h"
 #include "tests/support/TTestDatabase.h"
 
@@ -39,6 +40,8 @@ private slots:
     void LocalStartOpensThePractice();
     void WrongPasswordEndsWithTheConnectionMessage_data();
     void WrongPasswordEndsWithTheConnectionMessage();
+    void TroublesOnTheWayAreSaidAndTheStartGoesOn();
+    void NewPracticeFileThatCannotBeMadeEndsTheStart();
 };
 
 void TstProgramStart::LocalStartOpensThePractice()
@@ -73,6 +76,66 @@ void TstProgramStart::LocalStartOpensThePractice()
     }
     start.Finish();
     QVERIFY(!QDir(folder + "/Profiles").entryList({"*.cfg"}, QDir::Files).isEmpty());
+}
+
+// A bad line in the clinic's default values and a profile that cannot be written each get a clear word;
+// the start still checks the schema and opens the datasets.
+void TstProgramStart::TroublesOnTheWayAreSaidAndTheStartGoesOn()
+{
+    TTestDatabase database;
+    const QString folder = database.TempDir() + "/settings";
+    QDir().mkpath(folder + "/Tables");
+    WriteConnectionFile(folder, "[Connection]\nDatabase=" + database.Path() + "\n");
+    {
+        QFile defaults(folder + "/Tables/Defaults.txt");
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        defaults.write("SEX='U'\nthis line has no value\n");
+    }
+    // Where the profile file would go stands a folder.
+    QDir().mkpath(folder + "/Profiles/" + TFolders::LoginName() + ".cfg");
+    TScriptedMessenger messages;
+    TMessengerScope scope(messages);
+    TSettings settings(FoldersIn(folder));
+    QList<bool> splash;
+    TStartHooks hooks;
+    hooks.SplashVisible = [&splash](bool visible) { splash << visible; };
+    TProgramStart start(settings, hooks);
+    QVERIFY(start.Run());
+    const QStringList texts = messages.Texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[0].endsWith("User settings will not be saved or updated..."), qPrintable(texts[0]));
+    QVERIFY2(texts[1].contains("Line 2") && texts[1].contains("this line has no value") &&
+                 texts[1].contains("The standard default values are used"),
+             qPrintable(texts[1]));
+    QVERIFY(start.Data().Clients.IsOpen());
+    QCOMPARE(start.Data().DatabaseVersion(), TSchema::CurrentVersion());
+    // The standard list holds.
+    start.Data().Clients.Append();
+    QCOMPARE(start.Data().Clients.FieldByName("ON_MAILING_LIST").AsString(), QStringLiteral("F"));
+    start.Data().Clients.Cancel();
+    QCOMPARE(splash, QList<bool>());
+    start.Finish();
+}
+
+void TstProgramStart::NewPracticeFileThatCannotBeMadeEndsTheStart()
+{
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath("blocker"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = folder.filePath("blocker/Database/Quenvar.fdb");
+    WriteConnectionFile(folder.path(), "[Connection]\nDatabase=" + path + "\n");
+    TScriptedMessenger messages;
+    TMessengerScope scope(messages);
+    TSettings settings(FoldersIn(folder.path()));
+    TProgramStart start(settings, TStartHooks());
+    QVERIFY(!start.Run());
+    QCOMPARE(messages.Texts().size(), 1);
+    QVERIFY2(messages.Texts().first().startsWith("Could not create the database " + path + "!"),
+             qPrintable(messages.Texts().first()));
+    QVERIFY2(messages.Texts().first().contains(folder.filePath("blocker/Database")),
+             qPrintable(messages.Texts().first()));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TstProgramStart::WrongPasswordEndsWithTheConnectionMessage_data()

@@ -1,3 +1,6 @@
+#include "core/data/DatasetRoutines.h"
+#include "core/db/EDbError.h"
+#include "core/db/TScriptRunner.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
 #include "core/dm/TMainWindowLink.h"
@@ -7,6 +10,7 @@
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -80,6 +84,9 @@ class TstDmData : public QObject
     Q_OBJECT
 private slots:
     void EveryDatasetOpensOnAFreshDatabase();
+    void NewRowPostsInEveryClientTableAndCodeList();
+    void DatasetDefaultsAndBlankIsNullColumns();
+    void KeysComeFromTheTablesOwnGenerator();
     void Rights_data();
     void Rights();
     void FirstStartSeedsReferenceRows();
@@ -88,6 +95,7 @@ private slots:
     void SchemaVersion_data();
     void SchemaVersion();
     void OnlySysdbaUpdatesTheSchema();
+    void FailedUpdateStopsTheSequence();
     void ClientDelete_data();
     void ClientDelete();
     void DeviceInUseIsNotDeleted();
@@ -133,6 +141,158 @@ void TstDmData::EveryDatasetOpensOnAFreshDatabase()
     QVERIFY(f.Dm.Clients.BlankIsNull());
     QVERIFY(f.Dm.Client_Lookup.IsReadOnly());
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, f.Dm.Dataset("Nothing"));
+}
+
+// What a user types into a new row: every required column that nothing else filled, with a value of
+// its type. Keys nobody types are left alone: a generator or a default must give them (the table's
+// generated key, and PRIMARY_KEY, the fixed key of a one-row table).
+void FillRequired(TDataset& dataset, const TTableInfo& table)
+{
+    QString untyped;
+    if (table.PrimaryKey.size() == 1 &&
+        (!table.Generator.isEmpty() || table.PrimaryKey.first() == QLatin1String("PRIMARY_KEY")))
+        untyped = table.PrimaryKey.first();
+    for (int i = 0; i < dataset.FieldCount(); ++i) {
+        TField& field = dataset.Field(i);
+        if (!field.Updatable() || !field.Required() || !field.IsNull() ||
+            field.FieldName().compare(untyped, Qt::CaseInsensitive) == 0)
+            continue;
+        const TColumn& column = field.Column();
+        switch (column.Type) {
+        case TFieldType::Char:
+        case TFieldType::VarChar:
+            field.SetValue(QStringLiteral("N%1").arg(i).left(column.Length));
+            break;
+        case TFieldType::Date:
+            field.SetValue(QDate::currentDate());
+            break;
+        case TFieldType::Timestamp:
+            field.SetValue(QDateTime::currentDateTime());
+            break;
+        default:
+            field.SetValue(900 + i);
+            break;
+        }
+    }
+}
+
+void TstDmData::NewRowPostsInEveryClientTableAndCodeList()
+{
+    TFixture f;
+    f.Dm.LoadPracticeSettings(f.Settings);
+    f.Dm.OpenSharedDatasets();
+    // Client data first, so that the rest has a client and a report to belong to.
+    QList<TDataset*> datasets{&f.Dm.Clients, &f.Dm.Reports};
+    // Each with rules of its own tested elsewhere; PROGRAM_DEFAULTS holds its one row already.
+    const QSet<TDataset*> ownRules{&f.Dm.PMI, &f.Dm.Noise_Surveys, &f.Dm.User_Access, &f.Dm.Program_Defaults};
+    for (TDataset* dataset : f.Dm.Datasets()) {
+        const bool scratch = dataset->Name().startsWith(QLatin1String("qry"), Qt::CaseInsensitive) ||
+                             dataset == &f.Dm.qBrowse || dataset == &f.Dm.QuickForm;
+        if (!dataset->IsReadOnly() && !scratch && !ownRules.contains(dataset) && !datasets.contains(dataset))
+            datasets << dataset;
+    }
+    QVERIFY(datasets.size() > 60);
+    for (TDataset* dataset : datasets) {
+        const QString name = dataset->Name();
+        RefreshDataset(*dataset, f.Tables);
+        const TTableInfo& table = f.Dm.Session().Table(dataset->UpdateTable());
+        try {
+            dataset->Append();
+            FillRequired(*dataset, table);
+            dataset->Post();
+        } catch (const EDbError& error) {
+            QFAIL(qPrintable(name + ": " + error.Text()));
+        } catch (const std::exception& error) {
+            QFAIL(qPrintable(name + ": " + QString::fromUtf8(error.what()) + " " +
+                             f.Messages.Texts().join('|')));
+        }
+        QCOMPARE(dataset->State(), TDataset::TState::Browse);
+        // A flag's value lands only in flags: "F" is no e-mail address.
+        for (int i = 0; i < dataset->FieldCount(); ++i) {
+            const TField& field = dataset->Field(i);
+            if (field.Column().IsText() && field.Column().Length > 1 && !field.IsBoolean() &&
+                !f.Dm.Session().IsFlagDomain(field.Domain()))
+                QVERIFY2(field.AsString() != u"T" && field.AsString() != u"F",
+                         qPrintable(name + "." + field.FieldName() + " = " + field.AsString()));
+        }
+    }
+}
+
+void TstDmData::DatasetDefaultsAndBlankIsNullColumns()
+{
+    TFixture f;
+    f.Dm.OpenSharedDatasets();
+    TConnection& db = f.Database.Db();
+    f.AddClient("Owner");
+
+    // A repair's warranty is a flag; a device's is three months.
+    f.Dm.Repairs.Append();
+    QCOMPARE(f.Dm.Repairs.FieldByName("WARRANTY_REPAIR").AsString(), QStringLiteral("F"));
+    f.Dm.Repairs.Post();
+    f.Dm.Devices.Append();
+    QCOMPARE(f.Dm.Devices.FieldByName("WARRANTY_REPAIR").AsInteger(), 3);
+    QCOMPARE(f.Dm.Service_Provider.IsOpen(), true);
+    f.Dm.Service_Provider.Append();
+    QCOMPARE(f.Dm.Service_Provider.FieldByName("PRIMARY_KEY").AsInteger(), 1);
+    f.Dm.Service_Provider.Cancel();
+
+    // Cleared text in the devices' descriptive columns is null, not an empty code.
+    const QStringList columns{"MODEL", "STYLE", "DEVICE_CODE", "BATTERY_SIZE", "TIER", "PART_NUMBER"};
+    for (const QString& column : columns)
+        f.Dm.Devices.FieldByName(column).SetValue(QStringLiteral(""));
+    f.Dm.Devices.FieldByName("SUPPLIER_PK").SetValue(QVariant());
+    f.Dm.Devices.Post();
+    const qint64 device = f.Dm.Devices.FieldByName("DEVICE_PK").AsInteger();
+    for (const QString& column : columns)
+        QVERIFY2(
+            Scalar(db, QStringLiteral("SELECT %1 FROM DEVICES WHERE DEVICE_PK = %2").arg(column).arg(device))
+                .isNull(),
+            qPrintable(column));
+
+    // A rejected claim whose error code is cleared reads as not rejected any more.
+    Exec(db,
+         QStringLiteral("INSERT INTO CLAIMS (CLAIM_PK, OBJECT_ID, CLIENT_PK, CLIENT_ID, ITEM, SITE_NUMBER, "
+                        "PRACTITIONER_NUMBER, AUTHORISED_PERSON, ERROR_CODE) VALUES "
+                        "(GEN_ID(CLAIMS_GEN, 1), 'X', %1, 'C', '100', 'S', 'P', 'A', 'E12')")
+             .arg(f.Dm.Clients.FieldByName("CLIENT_PK").AsInteger()));
+    f.Dm.Claims.Refresh();
+    QVERIFY(f.Dm.Claims.Locate("ERROR_CODE", "E12"));
+    f.Dm.Claims.Edit();
+    f.Dm.Claims.FieldByName("ERROR_CODE").SetValue(QStringLiteral(""));
+    f.Dm.Claims.FieldByName("ITEM").SetValue(QStringLiteral("101"));
+    f.Dm.Claims.Post();
+    QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM CLAIMS WHERE ERROR_CODE IS NULL AND ITEM = '101'").toInt(), 1);
+    QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM CLAIMS WHERE ERROR_CODE = ''").toInt(), 0);
+}
+
+// The key of a new row comes from the generator the table's own trigger uses: companies and insurers
+// share one, and a table the program never listed has its own.
+void TstDmData::KeysComeFromTheTablesOwnGenerator()
+{
+    TFixture f;
+    TDataSession& session = f.Dm.Session();
+    QCOMPARE(session.GeneratorFor("CLIENTS"), QStringLiteral("CLIENTS_GEN"));
+    QCOMPARE(session.GeneratorFor("insurance_companies"), QStringLiteral("COMPANIES_GEN"));
+    QCOMPARE(session.GeneratorFor("EXTERNAL_CLIENTS"), QStringLiteral("EXTERNAL_CLIENTS_GEN"));
+    QCOMPARE(session.GeneratorFor("CALENDAR_REMINDERS"), QStringLiteral("CALENDAR_REMINDERS_GEN"));
+    QCOMPARE(session.GeneratorFor("TITLES"), QString());
+    QCOMPARE(session.GeneratorFor("NO_SUCH_TABLE"), QString());
+
+    // A table added later with its own trigger and generator is known once the catalogue is read again.
+    TScriptRunner(f.Database.Db())
+        .Run("CREATE SEQUENCE GADGETS_SEQ;\nCREATE TABLE GADGETS (GADGET_PK INTEGER NOT NULL PRIMARY KEY, "
+             "NAME VARCHAR(20));\nSET TERM ^ ;\nCREATE TRIGGER GADGETS_BI FOR GADGETS ACTIVE BEFORE INSERT "
+             "AS BEGIN IF (NEW.GADGET_PK IS NULL) THEN NEW.GADGET_PK = NEXT VALUE FOR GADGETS_SEQ; END^\n"
+             "SET TERM ; ^\n");
+    Exec(f.Database.Db(), "ALTER SEQUENCE GADGETS_SEQ RESTART WITH 40");
+    session.ForgetCatalogue();
+    QCOMPARE(session.GeneratorFor("GADGETS"), QStringLiteral("GADGETS_SEQ"));
+    f.Dm.qBrowse.SetSql("SELECT * FROM GADGETS");
+    f.Dm.qBrowse.Open();
+    f.Dm.qBrowse.Append();
+    f.Dm.qBrowse.FieldByName("NAME").SetValue("first");
+    f.Dm.qBrowse.Post();
+    QCOMPARE(f.Dm.qBrowse.FieldByName("GADGET_PK").AsInteger(), 41);
 }
 
 void TstDmData::Rights_data()
@@ -274,6 +434,16 @@ void TstDmData::SchemaVersion_data()
            "INSERT INTO DB_VERSION VALUES ('5.0.5.6');"
         << QVariantList{false} << false << ""
         << "5.0.5.6";
+    QTest::newRow("lines for isql alone")
+        << "5.0.5.5"
+        << "SET SQL DIALECT 3;\nSET NAMES ASCII;\nSET AUTODDL ON;\nSET TERM ^ ;\n"
+           "CREATE PROCEDURE P_NEW AS BEGIN EXIT; END^\nSET TERM ; ^\n"
+           "INSERT INTO DB_VERSION VALUES ('5.0.5.6');\nCOMMIT WORK;"
+        << QVariantList{false} << false << ""
+        << "5.0.5.6";
+    QTest::newRow("versions compare as numbers") << "5.0.10.1"
+                                                 << "" << QVariantList() << false << ""
+                                                 << "5.0.10.1";
     QTest::newRow("failed script rolls back")
         << "5.0.5.5"
         << "INSERT INTO DB_VERSION VALUES ('5.0.5.6');\nINSERT INTO NO_SUCH_TABLE VALUES (1);"
@@ -326,6 +496,50 @@ void TstDmData::OnlySysdbaUpdatesTheSchema()
         f.Messages.Texts().last(),
         QStringLiteral("The Database can only be updated by SYSDBA!\r\rPlease log in to Quenvar again as "
                        "SYSDBA..."));
+}
+
+// No later script runs on top of one that was rolled back; the splash stands aside while it is asked
+// and told, and comes back.
+void TstDmData::FailedUpdateStopsTheSequence()
+{
+    TFixture f;
+    TConnection& db = f.Database.Db();
+    Exec(db, "DELETE FROM DB_VERSION");
+    Exec(db, "INSERT INTO DB_VERSION VALUES ('5.0.5.3')");
+    f.WriteScript("5.0.5.5",
+                  "INSERT INTO DB_VERSION VALUES ('5.0.5.5');\nALTER TABLE NO_SUCH_TABLE ADD X INTEGER;");
+    f.WriteScript("5.0.5.6",
+                  "CREATE TABLE BUILT_ON_SAND (A INTEGER);\nINSERT INTO DB_VERSION VALUES ('5.0.5.6');");
+    // The questions and messages, without the wait window.
+    auto told = [&f] {
+        QStringList texts;
+        for (const auto& record : f.Messages.Records())
+            if (record.What != TScriptedMessenger::TWhat::Wait)
+                texts << record.Text;
+        return texts;
+    };
+    QStringList seen;
+    f.Dm.SplashVisible = [&](bool visible) {
+        seen << QStringLiteral("%1 after %2").arg(visible ? "shown" : "hidden").arg(told().size());
+    };
+    f.Messages.Answer(false);
+    QVERIFY(f.Dm.CheckSchemaVersion() == TdmData::TStartUp::Continue);
+    QCOMPARE(f.Messages.PendingAnswers(), 0);
+    QCOMPARE(told().size(), 2);
+    QVERIFY(told().last().startsWith("The 5.0.5.5 Database update failed!"));
+    QCOMPARE(seen, (QStringList{"hidden after 0", "shown after 2"}));
+    QCOMPARE(Scalar(db, "SELECT MAX(DB_VERSION) FROM DB_VERSION").toString(), QStringLiteral("5.0.5.3"));
+    QCOMPARE(
+        Scalar(db, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BUILT_ON_SAND'").toInt(),
+        0);
+
+    // Once the first succeeds, the next runs on what it made.
+    f.WriteScript("5.0.5.5", "INSERT INTO DB_VERSION VALUES ('5.0.5.5');");
+    f.Messages.Answer(false);
+    f.Messages.Answer(false);
+    QVERIFY(f.Dm.CheckSchemaVersion() == TdmData::TStartUp::Continue);
+    QCOMPARE(f.Messages.PendingAnswers(), 0);
+    QCOMPARE(Scalar(db, "SELECT MAX(DB_VERSION) FROM DB_VERSION").toString(), QStringLiteral("5.0.5.6"));
 }
 
 void TstDmData::ClientDelete_data()
