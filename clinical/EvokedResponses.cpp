@@ -126,6 +126,10 @@ TEvokedVerdict AnalyseAbr(const TRecordValues& abr, const TSettings& settings)
 TEvokedVerdict AnalyseEcog(const TRecordValues& ecog, const TSettings& settings)
 {
     RequireRecord(ecog);
+    // An empty ratio is no measurement: read as 0 it would make an untested ear normal.
+    for (const char* column : {"L_SPAP", "R_SPAP"})
+        if (ecog.IsNull(QLatin1String(column)))
+            StopWithError(QStringLiteral("Enter the SP/AP ratio of both ears before the analysis!"));
     const double limit = settings.ReadDecimal(Setting::ECoG_ECoGNrm).ToString().toDouble();
     const bool leftNormal = !(ecog.Number(QStringLiteral("L_SPAP")) > limit);
     const bool rightNormal = !(ecog.Number(QStringLiteral("R_SPAP")) > limit);

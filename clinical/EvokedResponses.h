@@ -13,7 +13,8 @@ class TSettings;
 // `AnalyseAbr`: the verdict for the note. The click levels and 4 kHz thresholds of both ears must be
 // entered; when one is missing the analysis stops with an error and the note stays as it is.
 TEvokedVerdict AnalyseAbr(const TRecordValues& abr, const TSettings& settings);
-// `AnalyseEcog`: the verdict from the two SP/AP ratios against the practice's limit.
+// `AnalyseEcog`: the verdict from the two SP/AP ratios against the practice's limit. Both ratios must be
+// entered; when one is missing the analysis stops with an error and the note stays as it is.
 TEvokedVerdict AnalyseEcog(const TRecordValues& ecog, const TSettings& settings);
 
 // The values a new ABR record starts with: the client's sex and, when the report has a pure-tone record

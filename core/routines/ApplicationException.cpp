@@ -6,6 +6,7 @@
 #include "core/db/TTransaction.h"
 #include "core/messages/TMessenger.h"
 
+#include <QDebug>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,12 +27,20 @@ const QString ConsistencyAdvice =
                    "- Closely monitor your data if you continue to use Quenvar on a network\r"
                    "  and regularly check other users can also see data you add and save");
 
-// What to do with an error: show it as a warning, show and log it, or let it pass unseen.
+// What to do with an error: show it as a warning, show and log it, log it unseen, or let it pass.
 struct TVerdict
 {
-    enum class TAction { Ignore, Warn, Report } Action = TAction::Ignore;
+    enum class TAction { Ignore, Warn, Report, LogOnly } Action = TAction::Ignore;
     QString Text;
 };
+
+// The program's own faults: nothing the user can act on, but a maintainer must be able to find them.
+TVerdict Internal(const char* kind, const std::exception& error)
+{
+    return {
+        TVerdict::TAction::LogOnly,
+        QStringLiteral("Internal error (%1): %2").arg(QLatin1String(kind), QString::fromUtf8(error.what()))};
+}
 
 TVerdict Judge(std::exception_ptr error)
 {
@@ -53,18 +62,17 @@ TVerdict Judge(std::exception_ptr error)
     } catch (const EUnexpectedQuestion& question) {
         // A fault of the caller's script, not of the program's data: it must be seen.
         return {TAction::Report, QString::fromUtf8(question.what())};
-    } catch (const std::out_of_range&) {
-        // The counterparts of the old list-index, invalid-pointer and access-violation faults: the
-        // program's own bugs, which the user can do nothing about.
-        return {TAction::Ignore, {}};
-    } catch (const std::bad_optional_access&) {
-        return {TAction::Ignore, {}};
-    } catch (const std::bad_variant_access&) {
-        return {TAction::Ignore, {}};
-    } catch (const std::bad_function_call&) {
-        return {TAction::Ignore, {}};
-    } catch (const std::bad_weak_ptr&) {
-        return {TAction::Ignore, {}};
+    } catch (const std::out_of_range& error) {
+        // The counterparts of the old list-index, invalid-pointer and access-violation faults.
+        return Internal("out of range", error);
+    } catch (const std::bad_optional_access& error) {
+        return Internal("bad optional access", error);
+    } catch (const std::bad_variant_access& error) {
+        return Internal("bad variant access", error);
+    } catch (const std::bad_function_call& error) {
+        return Internal("bad function call", error);
+    } catch (const std::bad_weak_ptr& error) {
+        return Internal("bad weak pointer", error);
     } catch (const std::exception& other) {
         const QString text = QString::fromUtf8(other.what());
         return {TAction::Report, text.isEmpty() ? QStringLiteral("Unknown error") : text};
@@ -101,6 +109,11 @@ void ApplicationException(std::exception_ptr error, TConnection* db)
         const TVerdict verdict = Judge(error);
         switch (verdict.Action) {
         case TVerdict::TAction::Ignore:
+            return;
+        case TVerdict::TAction::LogOnly:
+            qWarning().noquote() << verdict.Text;
+            if (db)
+                WriteErrorLog(*db, verdict.Text);
             return;
         case TVerdict::TAction::Warn:
             ShowMessageBox(verdict.Text, TMessageKind::Warning);

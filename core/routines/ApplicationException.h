@@ -7,7 +7,8 @@ class TConnection;
 // The handler of every error that no operation handled (install it with
 // SetApplicationExceptionHandler). Lock conflicts, missing privileges, exceptions raised by triggers
 // and refusals are the user's business: a warning, never logged. The program's own internal faults
-// (std::out_of_range, the standard bad-access errors) are neither shown nor logged. Anything else is
-// shown as an error and written to ERROR_LOG on `db` (when it is open) in a transaction of its own.
+// (std::out_of_range, the standard bad-access errors) are not shown, but written to ERROR_LOG and the
+// program's log so that they can be found. Anything else is shown as an error and written to ERROR_LOG
+// on `db` (when it is open) in a transaction of its own.
 // Never throws.
 void ApplicationException(std::exception_ptr error, TConnection* db);

@@ -13,16 +13,10 @@ QString WithLineBreaks(const QString& text)
 
 QString WithoutAccelerators(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&') {
-            result += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
-            result += u'&';
-            ++i;
-        }
-    }
+    // Only "&&" is the system's own writing; a single "&" comes with the data ("Smith & Jones") and
+    // stays as it is.
+    QString result = text;
+    result.replace(QStringLiteral("&&"), QStringLiteral("&"));
     return result;
 }
 

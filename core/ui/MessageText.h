@@ -8,8 +8,9 @@ class QFont;
 // Message texts are written with "\r" for a line break (and "\r\r" for an empty line).
 QString WithLineBreaks(const QString& text);
 
-// What a label that shows accelerator characters displays: "&&" is one "&", a single "&" marks the next
-// character and is not shown. Messages have always been written for such labels ("Database && Analysis").
+// What a message shows: its texts have always been written for labels that show accelerator characters
+// ("Database && Analysis"), so "&&" is one "&". A message has no accelerator to mark, and a single "&"
+// is kept: it is the data's own ("Smith & Jones").
 QString WithoutAccelerators(const QString& text);
 
 // The lines `text` occupies when wrapped within `width` pixels: at word boundaries where it can, inside

@@ -112,6 +112,9 @@ private slots:
             "record": {"L_SPAP": 0.3, "R_SPAP": 0.45}, "settings": {"ECoG": {"ECoGNrm": 0.5}}})")
                                                         << 0 << QByteArray(R"({
             "NOTE": "SP/AP ratios were normal bilaterally."})");
+        QTest::newRow("ecog without a right ratio")
+            << "ecog" << QByteArray(R"({"record": {"L_SPAP": 0.3}})") << 1 << QByteArray(R"({
+            "error": "Enter the SP/AP ratio of both ears before the analysis!"})");
         QTest::newRow("normalise bone at 250 Hz")
             << "normalise" << QByteArray(R"({"column": "L_BONE_250", "value": 55})") << 0
             << QByteArray(R"({"value": 40})");

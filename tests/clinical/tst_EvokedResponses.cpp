@@ -218,8 +218,6 @@ private slots:
                                               << "BothNormal";
         QTest::newRow("SPAPNorm is not the limit") << QVariant(0.45) << QVariant(0.2) << ""
                                                    << "RightNormal";
-        QTest::newRow("nothing entered reads as 0") << QVariant() << QVariant() << ""
-                                                    << "BothNormal";
     }
 
     void analyseEcog()
@@ -238,6 +236,34 @@ private slots:
         QCOMPARE(verdict.Sentence,
                  QString::fromUtf8(
                      TSettingsRegistry::Find(TSettingsFile::Practice, QStringLiteral("ECoG"), key)->Default));
+    }
+
+    void analyseEcogStops_data()
+    {
+        QTest::addColumn<QVariant>("record"); // a QVariantMap; invalid for no record
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no record") << QVariant() << "You must add a test record first!";
+        const QString missing = QStringLiteral("Enter the SP/AP ratio of both ears before the analysis!");
+        QTest::newRow("nothing entered")
+            << QVariant(QVariantMap{{"L_SPAP", QVariant()}, {"R_SPAP", QVariant()}}) << missing;
+        QTest::newRow("left missing")
+            << QVariant(QVariantMap{{"L_SPAP", QVariant()}, {"R_SPAP", 0.5}}) << missing;
+        QTest::newRow("right missing")
+            << QVariant(QVariantMap{{"L_SPAP", 0.2}, {"R_SPAP", QVariant()}}) << missing;
+    }
+
+    void analyseEcogStops()
+    {
+        QFETCH(QVariant, record);
+        QFETCH(QString, message);
+        TSettings settings{TSettingsFolders()};
+        TScriptedMessenger messenger;
+        TMessengerScope scope(messenger);
+        QVERIFY_THROWS_EXCEPTION(
+            ESilentAbort,
+            AnalyseEcog(record.isValid() ? TRecordValues(record.toMap()) : TRecordValues(), settings));
+        QCOMPARE(messenger.Texts(), QStringList{message});
+        QCOMPARE(messenger.Records().first().Kind, TMessageKind::Error);
     }
 
     void presets_data()

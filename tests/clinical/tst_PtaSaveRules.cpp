@@ -59,12 +59,12 @@ struct TFixture
         Clients.Post();
     }
 
-    void AddReport(const QVariant& company)
+    void AddReport(const QVariant& company, QDate tested = QDate(2026, 11, 2))
     {
         Reports.Append();
         Reports.FieldByName("PRACTITIONER_PK").SetValue(1);
         Reports.FieldByName("COMPANY_PK").SetValue(company);
-        Reports.FieldByName("TEST_DATE").SetValue(QDate(2026, 11, 2));
+        Reports.FieldByName("TEST_DATE").SetValue(tested);
         Reports.Post();
     }
 
@@ -90,6 +90,7 @@ private slots:
     void OhsClientIsAskedAndNoKeepsTheClient();
     void ClassificationNeedsADateOfBirth();
     void ClassificationAgainstItselfIsNoChange();
+    void ClassificationAgainstAnEarlierTest();
     void FailedClientUpdateIsAWarningAndTheTestStaysSaved();
 };
 
@@ -148,6 +149,36 @@ void TstPtaSaveRules::ClassificationAgainstItselfIsNoChange()
     f.Pta.FieldByName("L_AIR_3000").SetValue(25);
     QVERIFY(RunGuarded([&] { f.Pta.Post(); }));
     QCOMPARE(f.Pta.FieldByName("CLASSIFICATION").AsString(), QStringLiteral("N"));
+}
+
+// The reference is the client's earlier test, not the one being saved: a worsening against it counts,
+// whether the new test is being added or corrected later.
+void TstPtaSaveRules::ClassificationAgainstAnEarlierTest()
+{
+    TFixture f;
+    f.AddClient(QDate(1986, 1, 1), QString());
+    f.AddReport(1, QDate(2025, 5, 1));
+    f.EnterFlat(10);
+    QVERIFY(RunGuarded([&] { f.Pta.Post(); }));
+    QCOMPARE(f.Pta.FieldByName("CLASSIFICATION").AsString(), QStringLiteral("N"));
+
+    f.AddReport(1, QDate(2026, 11, 2));
+    QVERIFY(f.Pta.IsEmpty());
+    f.EnterFlat(10);
+    f.Pta.FieldByName("L_AIR_3000").SetValue(25);
+    QVERIFY(RunGuarded([&] { f.Pta.Post(); }));
+    QCOMPARE(f.Pta.FieldByName("CLASSIFICATION").AsString(), QStringLiteral("B"));
+    // Corrected later, it is still measured against the earlier test.
+    f.Pta.Edit();
+    f.Pta.FieldByName("R_AIR_3000").SetValue(30);
+    QVERIFY(RunGuarded([&] { f.Pta.Post(); }));
+    QCOMPARE(f.Pta.FieldByName("CLASSIFICATION").AsString(), QStringLiteral("B"));
+    f.Pta.Edit();
+    f.Pta.FieldByName("L_AIR_3000").SetValue(15);
+    f.Pta.FieldByName("R_AIR_3000").SetValue(15);
+    QVERIFY(RunGuarded([&] { f.Pta.Post(); }));
+    QCOMPARE(f.Pta.FieldByName("CLASSIFICATION").AsString(), QStringLiteral("N"));
+    QVERIFY(f.Messages.Records().isEmpty());
 }
 
 void TstPtaSaveRules::FailedClientUpdateIsAWarningAndTheTestStaysSaved()

@@ -324,11 +324,32 @@ private slots:
                 QVERIFY(!error.IsTriggerException());
             }
         }
-        // Waiting, then the holder commits: the update conflict that read committed reports.
+        // Waiting, then the holder commits: the update conflict that read committed reports. The holder
+        // commits only once the engine shows the update running (waiting on the row), however slow the
+        // machine: committing earlier would let the update through without a conflict.
+        const qint64 waiter = [&] {
+            TTransaction tr(*second);
+            TStatement id(tr, "SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+            id.ExecuteAndFetch();
+            return id.Value(0).toLongLong();
+        }();
+        auto watcher = test.OpenSecond();
         TTransaction other(*second);
         TStatement update(other, "UPDATE T_LOCK SET V = 2 WHERE ID = 1");
-        std::thread committer([&first] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::thread committer([&first, &watcher, waiter] {
+            for (int tries = 0; tries < 6000; ++tries) {
+                TTransaction look(*watcher);
+                TStatement running(look,
+                                   "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = "
+                                   ":ID AND MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH 'UPDATE T_LOCK'");
+                running.Bind("ID", waiter);
+                running.ExecuteAndFetch();
+                const bool waiting = running.Value(0).toInt() > 0;
+                look.Commit();
+                if (waiting)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
             first.Commit();
         });
         bool conflict = false;

@@ -7,6 +7,7 @@
 #include "core/routines/ApplicationException.h"
 #include "tests/support/TTestDatabase.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 #include <optional>
@@ -148,8 +149,11 @@ private slots:
         QTest::newRow("refusal") << int(TScenario::Refusal) << warning << "Select a client first!" << true
                                  << false;
         QTest::newRow("silent abort") << int(TScenario::SilentAbort) << -1 << "" << true << false;
-        QTest::newRow("list index out of range") << int(TScenario::ListIndex) << -1 << "" << true << false;
-        QTest::newRow("empty optional") << int(TScenario::EmptyOptional) << -1 << "" << true << false;
+        // The program's own faults are not shown, but a maintainer finds them in the log.
+        QTest::newRow("list index out of range")
+            << int(TScenario::ListIndex) << -1 << "Internal error (out of range): " << false << true;
+        QTest::newRow("empty optional") << int(TScenario::EmptyOptional) << -1
+                                        << "Internal error (bad optional access): " << false << true;
         QTest::newRow("other database error")
             << int(TScenario::UnknownTable) << error << "NO_SUCH_TABLE" << false << true;
         QTest::newRow("program error")
@@ -169,6 +173,8 @@ private slots:
         QVERIFY(error);
         TBusyMessenger messenger;
         TMessengerScope scope(messenger);
+        if (kind < 0 && logged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(text)));
 
         ApplicationException(error, &test.Db());
 
@@ -185,7 +191,9 @@ private slots:
                 QVERIFY2(shown.Text.contains(text), qPrintable(shown.Text));
         }
         const QStringList log = ErrorLog(test.Db());
-        if (logged)
+        if (logged && kind < 0)
+            QVERIFY2(log.size() == 1 && log.first().startsWith(text), qPrintable(log.join('|')));
+        else if (logged)
             QCOMPARE(log, QStringList{messenger.Records().first().Text});
         else
             QCOMPARE(log, QStringList());

@@ -213,6 +213,8 @@ private slots:
         QTest::newRow("line breaks")
             << "Cannot create /srv/eclaims\r\rCheck Tools|Options|Database && Analysis!"
             << "Cannot create /srv/eclaims\n\nCheck Tools|Options|Database & Analysis!" << true;
+        QTest::newRow("an ampersand of the data") << "Delete Smith & Jones and R&D?"
+                                                  << "Delete Smith & Jones and R&D?" << false;
     }
 
     void textLayout()
