@@ -112,7 +112,7 @@ void TstProgramStart::TroublesOnTheWayAreSaidAndTheStartGoesOn()
     // The standard list holds.
     start.Data().Clients.Append();
     QCOMPARE(start.Data().Clients.FieldByName("ON_MAILING_LIST").AsString(), QStringLiteral("F"));
-    start.Data().Clients.Cancel();
+    start.Data().Clients.Discard();
     QCOMPARE(splash, QList<bool>());
     start.Finish();
 }

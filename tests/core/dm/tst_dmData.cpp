@@ -234,13 +234,16 @@ void TstDmData::DatasetDefaultsAndBlankIsNullColumns()
     QCOMPARE(f.Dm.Service_Provider.IsOpen(), true);
     f.Dm.Service_Provider.Append();
     QCOMPARE(f.Dm.Service_Provider.FieldByName("PRIMARY_KEY").AsInteger(), 1);
-    f.Dm.Service_Provider.Cancel();
+    f.Dm.Service_Provider.Discard();
 
     // Cleared text in the devices' descriptive columns is null, not an empty code.
     const QStringList columns{"MODEL", "STYLE", "DEVICE_CODE", "BATTERY_SIZE", "TIER", "PART_NUMBER"};
     for (const QString& column : columns)
+        f.Dm.Devices.FieldByName(column).SetValue(QStringLiteral("C1"));
+    f.Dm.Devices.Post();
+    f.Dm.Devices.Edit();
+    for (const QString& column : columns)
         f.Dm.Devices.FieldByName(column).SetValue(QStringLiteral(""));
-    f.Dm.Devices.FieldByName("SUPPLIER_PK").SetValue(QVariant());
     f.Dm.Devices.Post();
     const qint64 device = f.Dm.Devices.FieldByName("DEVICE_PK").AsInteger();
     for (const QString& column : columns)
