@@ -177,7 +177,7 @@ bool TProgramStart::PrepareDatabase()
     dm.BackupClientData = [this](qint64 key) {
         TClientArchive(*m_db, m_folders.ClientArchive, m_folders.Settings).BackupClientData(key);
     };
-    m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, dm.Rules(), m_settings);
+    m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, m_settings);
     m_ptaRules->Install(dm.Reports_PTA);
 
     if (dm.CheckSchemaVersion() == TdmData::TStartUp::EndProgram)
