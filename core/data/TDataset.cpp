@@ -610,6 +610,8 @@ QVariant TDataset::Resolved(int storedRow, int field, const QVariant& value) con
 {
     if (!IsDeferred(value))
         return value;
+    if (m_keyFields.size() == 1)
+        return ResolveBatch(storedRow, field);
     QVariantList keys;
     for (const QString& key : m_keyFields)
         keys << m_rows.Value(storedRow, m_fieldIndex.value(key));
@@ -619,6 +621,50 @@ QVariant TDataset::Resolved(int storedRow, int field, const QVariant& value) con
     row[size_t(field)] = read;
     m_rows.Replace(storedRow, row);
     return read;
+}
+
+QVariant TDataset::ResolveBatch(int storedRow, int field) const
+{
+    // A view that shows the column asks for one row after another: the rows that follow are read in
+    // the same statement.
+    constexpr int batch = 50;
+    const int keyIndex = m_fieldIndex.value(m_keyFields.first());
+    QList<int> rows;
+    QVariantList keys;
+    for (int r = storedRow; r < m_rows.Count() && rows.size() < batch; ++r) {
+        if (r == m_insertedRow || !IsDeferred(m_rows.Value(r, field)))
+            continue;
+        rows << r;
+        keys << m_rows.Value(r, keyIndex);
+    }
+    std::shared_ptr<TStatement>& statement = m_blobStatements[-1 - field];
+    TTransaction* unit = m_session.UnitOfWork();
+    TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
+    if (!statement) {
+        QStringList params;
+        for (int k = 0; k < batch; ++k)
+            params << QStringLiteral(":K%1").arg(k);
+        const QString key = Quoted(m_keyFields.first());
+        statement = std::make_shared<TStatement>(
+            tr, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                    .arg(key, Quoted(m_fields.at(size_t(field))->m_column.Name), Quoted(UpdateTable()),
+                         params.join(QStringLiteral(", "))));
+    }
+    statement->SetTransaction(tr);
+    for (int k = 0; k < batch; ++k)
+        statement->SetParam(QStringLiteral("K%1").arg(k), keys.value(k, keys.first()));
+    QHash<QString, QVariant> read;
+    statement->Execute();
+    while (statement->Next())
+        read.insert(statement->Value(0).toString(), statement->Value(1));
+    statement->CloseCursor();
+    // A row deleted since it was read has no value left to show.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        std::vector<QVariant> row = m_rows.Row(rows.at(i), m_dataColumns);
+        row[size_t(field)] = read.value(keys.at(i).toString());
+        m_rows.Replace(rows.at(i), row);
+    }
+    return read.value(keys.first().toString());
 }
 
 QVariant TDataset::Extra(int field, int row) const

@@ -213,6 +213,7 @@ private:
     QVariant Extra(int field, int row) const;
     QVariant Resolved(int storedRow, int field, const QVariant& value) const;
     QVariant ReadDeferred(int field, const QVariantList& keys) const;
+    QVariant ResolveBatch(int storedRow, int field) const;
     void Reread(int minimumRows);
     QString ColumnReference(const TField& field) const;
     void NewRow(int position);

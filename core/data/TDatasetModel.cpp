@@ -107,6 +107,8 @@ void TDatasetModel::FollowSelection(QItemSelectionModel* selection)
                 m_moving = false;
                 DatasetMoved(m_dataset->CurrentRow());
             });
+    if (m_dataset)
+        DatasetMoved(m_dataset->CurrentRow());
 }
 
 void TDatasetModel::DatasetMoved(int row)

@@ -277,7 +277,7 @@ QVariant TField::Converted(const QVariant& input) const
                 return input.toBool() ? QStringLiteral("T") : QStringLiteral("F");
             const QString upper = input.toString().trimmed().toUpper();
             if (upper.isEmpty())
-                return QString();
+                return {};
             if (upper == u"T" || upper == u"F")
                 return upper;
             Refuse(QStringLiteral("%1 must be \"T\" or \"F\".").arg(label));

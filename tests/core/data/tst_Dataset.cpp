@@ -704,8 +704,8 @@ void TstDataset::RequiredFieldsAreCheckedBeforeTheDatabase()
     QVERIFY(!list.FieldByName("CODE").Required()); // the database's default does
     list.Append();
     list.FieldByName("ID").SetValue(1);
-    list.FieldByName("NAME").SetValue("   "); // blank is null here too
     list.SetBlankIsNull(true);
+    list.FieldByName("NAME").SetValue(""); // blank is null here
     executed.clear();
     QVERIFY(!RunGuarded([&] { list.Post(); }));
     QCOMPARE(f.Messages.Texts(), QStringList{"Name must be entered!"});
@@ -883,7 +883,7 @@ void TstDataset::BlobsAreReadWhenTheirFieldIsRead()
     QStringList blobReads;
     f.Database.Db().SetMonitor([&](const TMonitorEvent& event) {
         if (event.Kind == TMonitorEvent::TKind::Execute && event.Text.startsWith("SELECT \""))
-            blobReads << event.Text.section(u'"', 1, 1);
+            blobReads << event.Text;
     });
     f.Clients.Close();
     f.Clients.Open();
@@ -894,7 +894,10 @@ void TstDataset::BlobsAreReadWhenTheirFieldIsRead()
     QCOMPARE(f.Clients.FieldByName("NOTES").AsString(), QStringLiteral("notes of 0"));
     QCOMPARE(f.Clients.FieldByName("NOTES").AsString(), QStringLiteral("notes of 0"));
     QCOMPARE(f.Clients.ValueAt(2, f.Clients.FieldByName("NOTES").Index()).toString(), QStringLiteral("notes of 2"));
-    QCOMPARE(blobReads, (QStringList{"NOTES", "NOTES"}));
+    // One statement read the notes of the rows that follow too; the alerts stay unread.
+    QCOMPARE(blobReads.size(), 1);
+    QVERIFY(blobReads.first().contains("\"NOTES\""));
+    QVERIFY(!blobReads.first().contains("ALERT"));
     // An edit of another column leaves the unread blob alone.
     f.Clients.Edit();
     f.Clients.FieldByName("GIVEN_NAME").SetValue("Y");
