@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/data/TDataset.h"
 #include "core/data/TDatasetEvents.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 #include <QVariant>
 #include <functional>
 
-class TDataset;
 class TField;
 
 // What every editor bound to a field does, without the editor: it follows the dataset's current row,
