@@ -109,8 +109,26 @@ void TDataset::MasterChanged()
             same = false;
     if (same)
         return;
-    Close();
-    Open();
+    Requery();
+}
+
+void TDataset::Requery()
+{
+    // The same statement with the master's new key: the fields stay, the rows are read again.
+    CloseCursor();
+    OpenCursor();
+    m_rows.Clear();
+    m_allFetched = false;
+    m_insertedRow = -1;
+    m_modified = false;
+    ReadPage(m_session.UnitOfWork() ? 0 : m_pageSize);
+    RebuildVisible();
+    m_current = -1;
+    SetCurrent(RowCount() > 0 ? 0 : -1, false);
+    m_bof = true;
+    emit RowsReset();
+    FireEvent(m_events.AfterScroll);
+    emit CurrentChanged(m_current);
 }
 
 QString TDataset::UpdateTable() const
@@ -141,7 +159,15 @@ void TDataset::OpenCursor()
 {
     TTransaction* unit = m_session.UnitOfWork();
     TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
-    m_cursor = std::make_unique<TStatement>(tr, EffectiveSelect().Text());
+    // Prepared once and run again while the statement stays the same (a detail following its master).
+    const QString sql = EffectiveSelect().Text();
+    if (m_cursor && m_cursor->Sql() == sql) {
+        m_cursor->CloseCursor();
+        m_cursor->SetTransaction(tr);
+    } else {
+        m_cursor = std::make_unique<TStatement>(tr, sql);
+    }
+    m_cursorOpen = true;
     if (m_master)
         for (const QString& field : m_masterFields)
             m_params.insert(field, m_master->IsOpen() ? m_master->FieldValue(field) : QVariant());
@@ -152,7 +178,9 @@ void TDataset::OpenCursor()
 
 void TDataset::CloseCursor()
 {
-    m_cursor.reset();
+    if (m_cursor && m_cursorOpen)
+        m_cursor->CloseCursor();
+    m_cursorOpen = false;
 }
 
 void TDataset::PrepareFields()
@@ -327,10 +355,10 @@ void TDataset::Refresh()
         return;
     }
     // Read at least as far as the old current row; a dataset that reads every row reads every row.
-    Reread(m_pageSize == 0 ? 0 : std::max(m_pageSize, m_current + 1));
+    Reread(m_pageSize == 0 ? 0 : std::max(m_pageSize, m_current + 1), 0);
 }
 
-void TDataset::Reread(int minimumRows)
+void TDataset::Reread(int minimumRows, int searchLimit)
 {
     CheckBrowseMode();
     const QVariantList keys = m_current >= 0 && !m_keyFields.isEmpty() ? KeyValues(m_buffer) : QVariantList();
@@ -343,9 +371,26 @@ void TDataset::Reread(int minimumRows)
     RebuildVisible();
     m_current = -1;
     emit RowsReset();
-    if (!keys.isEmpty() && Locate(m_keyFields, keys))
-        return;
-    SetCurrent(RowCount() == 0 ? -1 : std::min(oldRow, RowCount() - 1));
+    if (!keys.isEmpty()) {
+        QList<int> indexes;
+        for (const QString& key : m_keyFields)
+            indexes << m_fieldIndex.value(key);
+        for (int row = 0;; ++row) {
+            bool more = true;
+            while (more && row >= RowCount())
+                more = (searchLimit <= 0 || RowCount() < searchLimit) && FetchMore();
+            if (!more)
+                break;
+            bool match = true;
+            for (qsizetype i = 0; i < indexes.size() && match; ++i)
+                match = SameValue(ValueAt(row, indexes.at(i)), keys.at(i));
+            if (match) {
+                SetCurrent(row);
+                return;
+            }
+        }
+    }
+    SetCurrent(RowCount() == 0 ? -1 : searchLimit > 0 ? 0 : std::min(oldRow, RowCount() - 1));
 }
 
 QString TDataset::ColumnReference(const TField& field) const
@@ -402,7 +447,7 @@ void TDataset::SetSortField(const QString& field, bool descending)
     m_sortField = field.toUpper();
     m_sortDescending = descending;
     if (IsOpen())
-        Reread(m_pageSize);
+        Reread(m_pageSize, SearchLimit());
 }
 
 void TDataset::SetFilter(const QList<TFilterCondition>& conditions)
@@ -439,12 +484,12 @@ void TDataset::SetFilter(const QList<TFilterCondition>& conditions)
     m_filterCondition = parts.join(QStringLiteral(" AND "));
     m_filterValues = values;
     if (IsOpen())
-        Reread(m_pageSize);
+        Reread(m_pageSize, SearchLimit());
 }
 
 void TDataset::ReadPage(int rows)
 {
-    if (m_allFetched || !m_cursor)
+    if (m_allFetched || !m_cursor || !m_cursorOpen)
         return;
     const int columns = m_cursor->ColumnCount();
     const int first = m_rows.Count();

@@ -134,7 +134,8 @@ public:
     // Sorting and filtering done by the database, for grids. The sort replaces the statement's own
     // ORDER BY, with the key last so that equal values keep one order; the filter's conditions are
     // added to the statement's WHERE (and so to any condition a screen put there) with their values
-    // bound. An open dataset reads again at once and finds its current row again by key. An empty
+    // bound. An open dataset reads again at once and finds its current row again by key among the
+    // first five pages (else the first row is current: a grid is not made to read a whole table). An empty
     // field clears the sort; an empty list the filter.
     struct TFilterCondition
     {
@@ -214,7 +215,10 @@ private:
     QVariant Resolved(int storedRow, int field, const QVariant& value) const;
     QVariant ReadDeferred(int field, const QVariantList& keys) const;
     QVariant ResolveBatch(int storedRow, int field) const;
-    void Reread(int minimumRows);
+    void Reread(int minimumRows, int searchLimit);
+    void Requery();
+    // How far a new order or filter reads to find the current row again before it settles on the first.
+    int SearchLimit() const { return std::max(m_pageSize, 1) * 5; }
     QString ColumnReference(const TField& field) const;
     void NewRow(int position);
     void ApplyNewRowDefaults();
@@ -271,6 +275,7 @@ private:
     TState m_state = TState::Inactive;
     std::unique_ptr<TTransaction> m_cursorTransaction; // inside a unit of work: none (its own is used)
     std::unique_ptr<TStatement> m_cursor;
+    bool m_cursorOpen = false;
     std::vector<std::unique_ptr<TField>> m_fields;
     QHash<QString, int> m_fieldIndex;
     mutable TRowStore m_rows; // a deferred blob is kept once it has been read
