@@ -209,7 +209,7 @@ bool TProgramStart::PrepareDatabase()
         TClientArchive(*m_db, m_folders.ClientArchive, m_folders.Settings).BackupClientData(key);
     };
     dm.SplashVisible = m_hooks.SplashVisible;
-    m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, dm.Rules(), m_settings);
+    m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, m_settings);
     m_ptaRules->Install(dm.Reports_PTA);
 
     // Without a checked schema, the practice's settings and the shared datasets there is nothing a

@@ -7,7 +7,6 @@
 #include "clinical/TIndustrialReference.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
-#include "core/data/TDatasetRules.h"
 #include "core/db/EDbError.h"
 #include "core/db/TTransaction.h"
 #include "core/messages/TMessenger.h"
@@ -26,16 +25,18 @@ TRecordValues RecordOf(TDataset& dataset)
 
 } // namespace
 
-TPtaSaveRules::TPtaSaveRules(TDataset& clients, TDataset& reports, const TDatasetRules& rules,
-                             const TSettings& settings)
-    : m_clients(clients), m_reports(reports), m_rules(rules), m_settings(settings)
+TPtaSaveRules::TPtaSaveRules(TDataset& clients, TDataset& reports, const TSettings& settings)
+    : m_clients(clients), m_reports(reports), m_settings(settings)
 {
 }
 
 void TPtaSaveRules::Install(TDataset& reportsPta)
 {
-    reportsPta.Events().BeforePost = [this](TDataset& ds) { Reports_PTABeforePost(ds); };
-    reportsPta.Events().AfterPost = [this](TDataset& ds) { Reports_PTAAfterPost(ds); };
+    constexpr auto tier = THandlerTier::Subsystem;
+    m_tokens.push_back(
+        reportsPta.Events().BeforePost.Subscribe([this](TDataset& ds) { Reports_PTABeforePost(ds); }, tier));
+    m_tokens.push_back(
+        reportsPta.Events().AfterPost.Subscribe([this](TDataset& ds) { Reports_PTAAfterPost(ds); }, tier));
 }
 
 void TPtaSaveRules::Reports_PTABeforePost(TDataset& pta)
@@ -66,7 +67,6 @@ void TPtaSaveRules::Reports_PTABeforePost(TDataset& pta)
                                                               TIndustrialCriteria::Read(m_settings));
         pta.FieldByName(QStringLiteral("CLASSIFICATION")).SetValue(QString(classification));
     }
-    m_rules.BeforePost(pta);
 }
 
 void TPtaSaveRules::Reports_PTAAfterPost(TDataset& pta)

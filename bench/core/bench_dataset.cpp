@@ -1,6 +1,7 @@
 // Opens CLIENTS of a generated practice as the client list does (a dataset shown through its Qt
-// model) and reads every row, beside plain statements doing the same work; prints times, ratios and
-// the memory the full dataset holds.
+// model) and reads every row, sorts it by a column without an index, and steps through it with its
+// detail datasets following, beside plain statements doing the same work; prints times, ratios and
+// the memory the full dataset holds. Blobs (a client's notes and alert) are read only when shown.
 //
 //   quenvar-cli demo create /tmp/practice.fdb --clients 200000
 //   bench_dataset /tmp/practice.fdb
@@ -20,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -78,18 +81,105 @@ int main(int argc, char* argv[])
         clients.FetchAll();
         rowsRead = clients.RowCount();
     });
-    const double bareAll = BestOf(runs, [&] {
+    // The bare statement twice: opening every blob as it comes, and leaving the blobs unopened.
+    auto bareRead = [&](bool blobs) {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
         TStatement statement(tr, kSelect);
         statement.Execute();
         std::vector<std::vector<QVariant>> rows;
         while (statement.Next()) {
             std::vector<QVariant> row(static_cast<size_t>(statement.ColumnCount()));
-            for (int c = 0; c < statement.ColumnCount(); ++c)
-                row[size_t(c)] = statement.Value(c);
+            for (int c = 0; c < statement.ColumnCount(); ++c) {
+                const TFieldType type = statement.Column(c).Type;
+                if (blobs || (type != TFieldType::TextBlob && type != TFieldType::BinaryBlob))
+                    row[size_t(c)] = statement.Value(c);
+            }
             rows.push_back(std::move(row));
         }
+    };
+    const double bareAll = BestOf(runs, [&] { bareRead(true); });
+    const double bareNoBlobs = BestOf(runs, [&] { bareRead(false); });
+
+    // Sorted by a column no index serves, through the model as a grid's header click sorts it, to the
+    // first page shown; beside the bare ORDER BY read to the same page.
+    const QString sortColumn = QStringLiteral("CITY");
+    const double layerSorted = BestOf(runs, [&] {
+        TDataset clients(session, QStringLiteral("Clients"));
+        clients.SetSql(kSelect);
+        clients.Open();
+        TDatasetModel model(&clients);
+        model.sort(model.ColumnOf(sortColumn), Qt::AscendingOrder);
+        for (int r = 0; r < model.rowCount(); ++r)
+            for (int c = 0; c < model.columnCount(); ++c)
+                model.data(model.index(r, c));
+        clients.Close();
     });
+    const double bareSorted = BestOf(runs, [&] {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        TStatement statement(tr, QStringLiteral("SELECT * FROM CLIENTS ORDER BY %1, CLIENT_PK").arg(sortColumn));
+        statement.Execute();
+        QStringList cells;
+        for (int r = 0; r < page && statement.Next(); ++r)
+            for (int c = 0; c < statement.ColumnCount(); ++c) {
+                const TFieldType type = statement.Column(c).Type;
+                if (type != TFieldType::TextBlob && type != TFieldType::BinaryBlob)
+                    cells << statement.Value(c).toString();
+            }
+    });
+
+    // One step of the client list with its client-owned datasets following.
+    const QStringList detailTables = {QStringLiteral("CLAIMS"), QStringLiteral("FITTINGS"), QStringLiteral("NOTES"),
+                                      QStringLiteral("RECALLS"), QStringLiteral("REPORTS")};
+    const int steps = 200;
+    double layerStep = 0;
+    {
+        TDataset clients(session, QStringLiteral("Clients"));
+        clients.SetSql(kSelect);
+        std::vector<std::unique_ptr<TDataset>> details;
+        for (const QString& table : detailTables) {
+            details.push_back(std::make_unique<TDataset>(session, table));
+            details.back()->SetSql(QStringLiteral("SELECT * FROM %1 WHERE CLIENT_PK = :CLIENT_PK").arg(table));
+            details.back()->SetMaster(&clients, {QStringLiteral("CLIENT_PK")});
+        }
+        clients.Open();
+        for (auto& detail : details)
+            detail->Open();
+        layerStep = BestOf(runs, [&] {
+                        clients.First();
+                        for (int i = 0; i < steps; ++i)
+                            clients.Next();
+                    }) /
+                    steps;
+    }
+    double bareStep = 0;
+    {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        std::vector<std::unique_ptr<TStatement>> statements;
+        for (const QString& table : detailTables)
+            statements.push_back(std::make_unique<TStatement>(
+                tr, QStringLiteral("SELECT * FROM %1 WHERE CLIENT_PK = :CLIENT_PK").arg(table)));
+        TStatement list(tr, kSelect);
+        bareStep = BestOf(runs, [&] {
+                       list.Execute();
+                       for (int i = 0; i <= steps && list.Next(); ++i) {
+                           for (int c = 0; c < list.ColumnCount(); ++c) {
+                               const TFieldType type = list.Column(c).Type;
+                               if (type != TFieldType::TextBlob && type != TFieldType::BinaryBlob)
+                                   list.Value(c);
+                           }
+                           const QVariant key = list.Value(QStringLiteral("CLIENT_PK"));
+                           for (auto& statement : statements) {
+                               statement->SetParam(QStringLiteral("CLIENT_PK"), key);
+                               statement->Execute();
+                               while (statement->Next())
+                                   for (int c = 0; c < statement->ColumnCount(); ++c)
+                                       statement->Value(c);
+                           }
+                       }
+                       list.CloseCursor();
+                   }) /
+                   steps;
+    }
 
     const long before = ResidentKb();
     long held = 0;
@@ -107,10 +197,21 @@ int main(int argc, char* argv[])
                .arg(layerFirst, 0, 'f', 1)
                .arg(bareFirst, 0, 'f', 1)
                .arg(layerFirst / bareFirst, 0, 'f', 2);
-    out << QStringLiteral("all rows    dataset       %1 ms   statement %2 ms   ratio %3\n")
+    out << QStringLiteral("all rows    dataset       %1 ms   statement %2 ms (blobs unopened %3 ms)   ratio %4\n")
                .arg(layerAll, 0, 'f', 1)
                .arg(bareAll, 0, 'f', 1)
-               .arg(layerAll / bareAll, 0, 'f', 2);
+               .arg(bareNoBlobs, 0, 'f', 1)
+               .arg(layerAll / bareNoBlobs, 0, 'f', 2);
+    out << QStringLiteral("sorted by %1, first page  model %2 ms   statement %3 ms   ratio %4\n")
+               .arg(sortColumn)
+               .arg(layerSorted, 0, 'f', 1)
+               .arg(bareSorted, 0, 'f', 1)
+               .arg(layerSorted / bareSorted, 0, 'f', 2);
+    out << QStringLiteral("one step with %1 details  dataset %2 ms   statements %3 ms   ratio %4\n")
+               .arg(detailTables.size())
+               .arg(layerStep, 0, 'f', 2)
+               .arg(bareStep, 0, 'f', 2)
+               .arg(layerStep / bareStep, 0, 'f', 2);
     out << QStringLiteral("resident with every client held: %1 MB (process before: %2 MB)\n")
                .arg(held / 1024)
                .arg(before / 1024);

@@ -31,6 +31,8 @@ void CopyFields(TDataset& source, TDataset& target, int firstField)
     const QStringList keys = target.KeyFields();
     for (int i = firstField; i < source.FieldCount(); ++i) {
         const TField& from = source.Field(i);
+        if (from.Kind() != TField::TKind::Data)
+            continue; // calculated and lookup fields follow from the data
         TField* to = target.FindField(from.FieldName());
         if (!to || !to->Updatable() || IsIdentity(to->FieldName()) ||
             keys.contains(to->FieldName().toUpper()))

@@ -4,6 +4,7 @@
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
 
@@ -133,7 +134,8 @@ void TDataSession::ReadCatalogue()
         tr, QStringLiteral(
                 "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), "
                 "IIF(F.RDB$COMPUTED_BLR IS NULL, 0, 1), COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
-                "F.RDB$CHARACTER_LENGTH, RF.RDB$FIELD_POSITION "
+                "F.RDB$CHARACTER_LENGTH, RF.RDB$FIELD_POSITION, "
+                "IIF(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) IS NULL, 0, 1) "
                 "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                 "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
     QHash<QString, QList<std::pair<int, TTableColumn>>> byTable;
@@ -147,6 +149,7 @@ void TDataSession::ReadCatalogue()
         column.Computed = columns.Value(3).toInt() != 0;
         column.NotNull = columns.Value(4).toInt() != 0;
         column.Length = columns.Value(5).toInt();
+        column.HasDefault = columns.Value(7).toInt() != 0;
         byTable[columns.Value(0).toString()] << std::pair(columns.Value(6).toInt(), column);
     }
     for (auto it = byTable.begin(); it != byTable.end(); ++it) {
@@ -190,6 +193,27 @@ void TDataSession::ReadCatalogue()
         const auto table = m_tables.find(it.key());
         if (table != m_tables.end() && table->PrimaryKey.size() == 1)
             table->Generator = it.value();
+    }
+
+    // Columns a before-insert trigger assigns are not the user's to enter (keys, identities, authors).
+    TStatement triggers(tr, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+                                           "WHERE RDB$TRIGGER_TYPE IN (1, 17, 25, 113) "
+                                           "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                           "AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"));
+    static const QRegularExpression assignment(QStringLiteral("NEW\\s*\\.\\s*\"?(\\w+)\"?\\s*="),
+                                               QRegularExpression::CaseInsensitiveOption);
+    triggers.Execute();
+    while (triggers.Next()) {
+        const auto table = m_tables.find(triggers.Value(0).toString());
+        if (table == m_tables.end())
+            continue;
+        auto matches = assignment.globalMatch(triggers.Value(1).toString());
+        while (matches.hasNext()) {
+            const QString name = matches.next().captured(1);
+            for (TTableColumn& column : table->Columns)
+                if (column.Name.compare(name, Qt::CaseInsensitive) == 0)
+                    column.SetByTrigger = true;
+        }
     }
     m_catalogueRead = true;
 }

@@ -27,7 +27,9 @@ struct TTableColumn
     QString Domain; // empty for the engine's own generated domains
     bool Computed = false;
     bool NotNull = false;
-    int Length = 0; // characters, for text columns
+    bool HasDefault = false;   // the database fills it when an insert leaves it out
+    bool SetByTrigger = false; // a before-insert trigger assigns it
+    int Length = 0;            // characters, for text columns
 };
 
 struct TTableInfo

@@ -8,6 +8,7 @@
 #include "core/db/TTransaction.h"
 #include "core/messages/TMessenger.h"
 
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace {
@@ -23,6 +24,8 @@ bool SameValue(const QVariant& a, const QVariant& b, bool ignoreCase = false)
     const bool bNull = IsNullValue(b);
     if (aNull || bNull)
         return aNull && bNull;
+    if (IsDeferred(a) || IsDeferred(b))
+        return IsDeferred(a) && IsDeferred(b);
     const int decimal = qMetaTypeId<TDecimal>();
     if (a.typeId() == decimal || b.typeId() == decimal) {
         TDecimal x, y;
@@ -55,15 +58,23 @@ TDataset::TDataset(TDataSession& session, const QString& name, QObject* parent)
 
 TDataset::~TDataset()
 {
+    if (m_master)
+        m_master->m_details.removeAll(this);
+    for (TDataset* detail : std::as_const(m_details))
+        detail->m_master = nullptr;
     m_cursor.reset();
     m_cursorTransaction.reset();
 }
 
 void TDataset::SetMaster(TDataset* master, const QStringList& keyFields)
 {
-    if (m_master)
+    if (m_master) {
         disconnect(m_master, nullptr, this, nullptr);
+        m_master->m_details.removeAll(this);
+    }
     m_master = master;
+    if (master)
+        master->m_details << this;
     m_masterFields.clear();
     for (const QString& field : keyFields)
         m_masterFields << field.toUpper();
@@ -98,8 +109,26 @@ void TDataset::MasterChanged()
             same = false;
     if (same)
         return;
-    Close();
-    Open();
+    Requery();
+}
+
+void TDataset::Requery()
+{
+    // The same statement with the master's new key: the fields stay, the rows are read again.
+    CloseCursor();
+    OpenCursor();
+    m_rows.Clear();
+    m_allFetched = false;
+    m_insertedRow = -1;
+    m_modified = false;
+    ReadPage(m_session.UnitOfWork() ? 0 : m_pageSize);
+    RebuildVisible();
+    m_current = -1;
+    SetCurrent(RowCount() > 0 ? 0 : -1, false);
+    m_bof = true;
+    emit RowsReset();
+    FireEvent(m_events.AfterScroll);
+    emit CurrentChanged(m_current);
 }
 
 QString TDataset::UpdateTable() const
@@ -130,18 +159,28 @@ void TDataset::OpenCursor()
 {
     TTransaction* unit = m_session.UnitOfWork();
     TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
-    m_cursor = std::make_unique<TStatement>(tr, m_select.Text());
+    // Prepared once and run again while the statement stays the same (a detail following its master).
+    const QString sql = EffectiveSelect().Text();
+    if (m_cursor && m_cursor->Sql() == sql) {
+        m_cursor->CloseCursor();
+        m_cursor->SetTransaction(tr);
+    } else {
+        m_cursor = std::make_unique<TStatement>(tr, sql);
+    }
+    m_cursorOpen = true;
     if (m_master)
         for (const QString& field : m_masterFields)
             m_params.insert(field, m_master->IsOpen() ? m_master->FieldValue(field) : QVariant());
     for (const QString& name : m_cursor->ParamNames())
-        m_cursor->SetParam(name, m_params.value(name));
+        m_cursor->SetParam(name, m_filterValues.contains(name) ? m_filterValues.value(name) : m_params.value(name));
     m_cursor->Execute();
 }
 
 void TDataset::CloseCursor()
 {
-    m_cursor.reset();
+    if (m_cursor && m_cursorOpen)
+        m_cursor->CloseCursor();
+    m_cursorOpen = false;
 }
 
 void TDataset::PrepareFields()
@@ -169,7 +208,12 @@ void TDataset::PrepareFields()
             field->m_domain = tableColumn->Domain;
             field->m_readOnly = tableColumn->Computed;
             field->m_updatable = !tableColumn->Computed;
-            field->m_required = tableColumn->NotNull;
+            // Required of the user: what the database neither defaults, nor assigns in a trigger,
+            // nor takes from the key's generator.
+            const bool generated = table->PrimaryKey.size() == 1 && !table->Generator.isEmpty() &&
+                                   table->PrimaryKey.first().compare(column.Name, Qt::CaseInsensitive) == 0;
+            field->m_required =
+                tableColumn->NotNull && !tableColumn->HasDefault && !tableColumn->SetByTrigger && !generated;
         } else {
             field->m_readOnly = true;
         }
@@ -186,18 +230,46 @@ void TDataset::PrepareFields()
         fields.push_back(std::move(field));
     }
 
-    // Keep what a screen set on fields of the same name (labels, formats, defaults) across reopening.
+    m_dataColumns = int(fields.size());
+    // The dataset's own fields follow the statement's columns.
+    for (const TExtraField& extra : std::as_const(m_extraFields)) {
+        if (index.contains(extra.Name.toUpper()))
+            continue;
+        TColumn column;
+        column.Name = extra.Name;
+        column.Type = extra.Type;
+        const int i = int(fields.size());
+        auto field = std::make_unique<TField>(*this, i, column, extra.Kind);
+        field->m_readOnly = extra.Kind == TField::TKind::Calculated;
+        field->m_label = extra.Label;
+        if (extra.Kind == TField::TKind::Lookup) {
+            const auto key = index.constFind(extra.KeyField.toUpper());
+            field->m_readOnly = key == index.constEnd() || fields.at(size_t(*key))->m_readOnly;
+        }
+        index.insert(extra.Name.toUpper(), i);
+        fields.push_back(std::move(field));
+    }
+
+    // Keep what a screen set on fields of the same name (labels, formats, defaults, hooks) across
+    // reopening.
     for (auto& field : fields) {
         if (const TField* old = FindField(field->FieldName())) {
             if (!old->m_label.isEmpty())
                 field->m_label = old->m_label;
             if (!old->m_format.isEmpty())
                 field->m_format = old->m_format;
+            field->m_editFormat = old->m_editFormat;
+            field->m_visible = old->m_visible;
+            field->m_validate = old->m_validate;
+            field->m_change = old->m_change;
             field->m_defaultExpression = old->m_defaultExpression;
         }
     }
     m_fields = std::move(fields);
     m_fieldIndex = index;
+    // Statements made for the previous statement's columns must never run on this one's.
+    m_writeStatements.clear();
+    m_blobStatements.clear();
 
     m_keyFields.clear();
     const QStringList keys = !m_keyOverride.isEmpty() ? m_keyOverride
@@ -212,6 +284,13 @@ void TDataset::PrepareFields()
     if (allPresent)
         for (const QString& key : keys)
             m_keyFields << key.toUpper();
+
+    // Blobs of the table the dataset writes are read when their field is read, by the row's key: a
+    // list of clients must not read every client's notes. Without a key they come with the row.
+    m_deferred.assign(size_t(m_dataColumns), false);
+    if (!m_keyFields.isEmpty())
+        for (int i = 0; i < m_dataColumns; ++i)
+            m_deferred[size_t(i)] = m_fields.at(size_t(i))->IsBlob() && m_fields.at(size_t(i))->Updatable();
 }
 
 void TDataset::Open()
@@ -273,6 +352,12 @@ void TDataset::Refresh()
         Open();
         return;
     }
+    // Read at least as far as the old current row; a dataset that reads every row reads every row.
+    Reread(m_pageSize == 0 ? 0 : std::max(m_pageSize, m_current + 1), 0);
+}
+
+void TDataset::Reread(int minimumRows, int searchLimit)
+{
     CheckBrowseMode();
     const QVariantList keys = m_current >= 0 && !m_keyFields.isEmpty() ? KeyValues(m_buffer) : QVariantList();
     const int oldRow = m_current;
@@ -280,18 +365,129 @@ void TDataset::Refresh()
     OpenCursor();
     m_rows.Clear();
     m_allFetched = false;
-    ReadPage(m_session.UnitOfWork() ? 0 : std::max(m_pageSize, oldRow + 1));
+    ReadPage(m_session.UnitOfWork() ? 0 : minimumRows);
     RebuildVisible();
     m_current = -1;
     emit RowsReset();
-    if (!keys.isEmpty() && Locate(m_keyFields, keys))
+    if (!keys.isEmpty()) {
+        QList<int> indexes;
+        for (const QString& key : m_keyFields)
+            indexes << m_fieldIndex.value(key);
+        for (int row = 0;; ++row) {
+            bool more = true;
+            while (more && row >= RowCount())
+                more = (searchLimit <= 0 || RowCount() < searchLimit) && FetchMore();
+            if (!more)
+                break;
+            bool match = true;
+            for (qsizetype i = 0; i < indexes.size() && match; ++i)
+                match = SameValue(ValueAt(row, indexes.at(i)), keys.at(i));
+            if (match) {
+                SetCurrent(row);
+                return;
+            }
+        }
+    }
+    SetCurrent(RowCount() == 0 ? -1 : searchLimit > 0 ? 0 : std::min(oldRow, RowCount() - 1));
+}
+
+QString TDataset::ColumnReference(const TField& field) const
+{
+    const TColumn& column = field.Column();
+    if (field.Kind() != TField::TKind::Data || column.Relation.isEmpty() || column.Name.isEmpty())
+        return {};
+    if (column.Relation.compare(m_select.MainTable(), Qt::CaseInsensitive) == 0)
+        return Quoted(m_select.MainAlias()) + u'.' + Quoted(column.Name);
+    // A joined table: its alias in FROM, when it is named there once.
+    static const QStringList notAlias = {QStringLiteral("JOIN"),  QStringLiteral("LEFT"),  QStringLiteral("RIGHT"),
+                                         QStringLiteral("INNER"), QStringLiteral("FULL"),  QStringLiteral("CROSS"),
+                                         QStringLiteral("ON"),    QStringLiteral("WHERE"), QStringLiteral("NATURAL")};
+    const QRegularExpression named(
+        QStringLiteral("(?:^|[\\s,(])\"?%1\"?(?:\\s+(?:AS\\s+)?([A-Za-z_][A-Za-z0-9_$]*))?(?=$|[\\s,)])")
+            .arg(QRegularExpression::escape(column.Relation)),
+        QRegularExpression::CaseInsensitiveOption);
+    auto matches = named.globalMatch(m_select.From);
+    QString alias;
+    int count = 0;
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        ++count;
+        const QString word = match.captured(1).toUpper();
+        alias = word.isEmpty() || notAlias.contains(word) ? column.Relation : word;
+    }
+    return count == 1 ? Quoted(alias.toUpper()) + u'.' + Quoted(column.Name) : QString();
+}
+
+TSelect TDataset::EffectiveSelect() const
+{
+    TSelect select = m_select;
+    if (!m_filterCondition.isEmpty())
+        select.Where = select.Where.trimmed().isEmpty()
+                           ? m_filterCondition
+                           : u'(' + select.Where + QStringLiteral(") AND (") + m_filterCondition + u')';
+    if (const TField* field = m_sortField.isEmpty() ? nullptr : FindField(m_sortField);
+        field && field->Kind() == TField::TKind::Data) {
+        // By position in the select list: right whatever the column is called in FROM.
+        QStringList order{QString::number(field->Index() + 1) +
+                          (m_sortDescending ? QStringLiteral(" DESC") : QString())};
+        for (const QString& key : m_keyFields)
+            if (const int index = m_fieldIndex.value(key); index != field->Index())
+                order << QString::number(index + 1);
+        select.OrderBy = order.join(QStringLiteral(", "));
+    }
+    return select;
+}
+
+void TDataset::SetSortField(const QString& field, bool descending)
+{
+    if (m_sortField.compare(field, Qt::CaseInsensitive) == 0 && m_sortDescending == descending)
         return;
-    SetCurrent(RowCount() == 0 ? -1 : std::min(oldRow, RowCount() - 1));
+    m_sortField = field.toUpper();
+    m_sortDescending = descending;
+    if (IsOpen())
+        Reread(m_pageSize, SearchLimit());
+}
+
+void TDataset::SetFilter(const QList<TFilterCondition>& conditions)
+{
+    QStringList parts;
+    QVariantMap values;
+    for (const TFilterCondition& condition : conditions) {
+        const TField* field = FindField(condition.Field);
+        const QString column = field ? ColumnReference(*field) : QString();
+        if (column.isEmpty())
+            throw ERefusal(QStringLiteral("The list cannot be filtered by %1.")
+                               .arg(field ? field->DisplayLabel() : condition.Field));
+        const QString param = QStringLiteral("FILTER__%1").arg(values.size());
+        using T = TFilterCondition;
+        if (condition.Operator == T::IsNull || condition.Operator == T::IsNotNull) {
+            parts << column + (condition.Operator == T::IsNull ? QStringLiteral(" IS NULL")
+                                                                 : QStringLiteral(" IS NOT NULL"));
+            continue;
+        }
+        QVariant value = condition.Value;
+        if (field->IsBoolean() && value.typeId() == QMetaType::QString) {
+            const QString upper = value.toString().trimmed().toUpper();
+            if (upper == u"TRUE" || upper == u"FALSE")
+                value = upper.left(1);
+        }
+        if (condition.Operator == T::Contains || condition.Operator == T::StartsWith)
+            value = value.toString(); // a part of a text, checked for nothing but being text
+        else
+            value = field->Converted(value);
+        static const char* const operators[] = {"=", "<>", "<", "<=", ">", ">=", "CONTAINING", "STARTING WITH"};
+        parts << QStringLiteral("%1 %2 :%3").arg(column, QLatin1String(operators[condition.Operator]), param);
+        values.insert(param, value);
+    }
+    m_filterCondition = parts.join(QStringLiteral(" AND "));
+    m_filterValues = values;
+    if (IsOpen())
+        Reread(m_pageSize, SearchLimit());
 }
 
 void TDataset::ReadPage(int rows)
 {
-    if (m_allFetched || !m_cursor)
+    if (m_allFetched || !m_cursor || !m_cursorOpen)
         return;
     const int columns = m_cursor->ColumnCount();
     const int first = m_rows.Count();
@@ -302,8 +498,12 @@ void TDataset::ReadPage(int rows)
             CloseCursor();
             break;
         }
-        for (int i = 0; i < columns; ++i)
-            values[size_t(i)] = m_cursor->Value(i);
+        for (int i = 0; i < columns; ++i) {
+            if (i < int(m_deferred.size()) && m_deferred[size_t(i)])
+                values[size_t(i)] = m_cursor->IsNull(i) ? QVariant() : QVariant::fromValue(TDeferredValue());
+            else
+                values[size_t(i)] = m_cursor->Value(i);
+        }
         m_rows.Append(values);
     }
     AfterRowsRead(first);
@@ -353,18 +553,19 @@ qint64 TDataset::RecordCount()
     TTransaction* unit = m_session.UnitOfWork();
     TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
     QString sql;
-    if (m_select.GroupBy.trimmed().isEmpty()) {
-        sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_select.From;
-        if (!m_select.Where.trimmed().isEmpty())
-            sql += QStringLiteral(" WHERE ") + m_select.Where;
+    const TSelect select = EffectiveSelect();
+    if (select.GroupBy.trimmed().isEmpty()) {
+        sql = QStringLiteral("SELECT COUNT(*) FROM ") + select.From;
+        if (!select.Where.trimmed().isEmpty())
+            sql += QStringLiteral(" WHERE ") + select.Where;
     } else {
-        TSelect plain = m_select;
+        TSelect plain = select;
         plain.OrderBy.clear();
         sql = QStringLiteral("SELECT COUNT(*) FROM (") + plain.Text() + QStringLiteral(")");
     }
     TStatement count(tr, sql);
     for (const QString& name : count.ParamNames())
-        count.SetParam(name, m_params.value(name));
+        count.SetParam(name, m_filterValues.contains(name) ? m_filterValues.value(name) : m_params.value(name));
     count.ExecuteAndFetch();
     const qint64 database = count.Value(0).toLongLong();
     return database + (m_insertedRow >= 0 ? 1 : 0);
@@ -403,17 +604,192 @@ void TDataset::RebuildVisible()
 
 QVariant TDataset::ValueAt(int row, int field) const
 {
+    if (field >= m_dataColumns)
+        return Extra(field, row);
     if (row == m_current && !m_buffer.empty())
-        return m_buffer.at(size_t(field));
-    return m_rows.Value(StoredRow(row), field);
+        return Current(field);
+    const int stored = StoredRow(row);
+    return Resolved(stored, field, m_rows.Value(stored, field));
 }
 
 QVariant TDataset::StoredValue(int storedRow, const QString& field) const
 {
     const auto index = m_fieldIndex.constFind(field.toUpper());
-    if (index == m_fieldIndex.constEnd())
+    if (index == m_fieldIndex.constEnd() || *index >= m_dataColumns)
         return {};
-    return m_rows.Value(storedRow, *index);
+    return Resolved(storedRow, *index, m_rows.Value(storedRow, *index));
+}
+
+QVariant TDataset::RowValue(int row, const QString& field) const
+{
+    const auto index = m_fieldIndex.constFind(field.toUpper());
+    return index == m_fieldIndex.constEnd() ? QVariant() : ValueAt(row, *index);
+}
+
+QVariant TDataset::ReadDeferred(int field, const QVariantList& keys) const
+{
+    std::shared_ptr<TStatement>& statement = m_blobStatements[field];
+    TTransaction* unit = m_session.UnitOfWork();
+    TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
+    if (!statement) {
+        QStringList where;
+        for (qsizetype k = 0; k < m_keyFields.size(); ++k)
+            where << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields.at(k))).arg(k);
+        statement = std::make_shared<TStatement>(
+            tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                    .arg(Quoted(m_fields.at(size_t(field))->m_column.Name), Quoted(UpdateTable()),
+                         where.join(QStringLiteral(" AND "))));
+    }
+    statement->SetTransaction(tr);
+    for (qsizetype k = 0; k < keys.size(); ++k)
+        statement->SetParam(QStringLiteral("K%1").arg(k), keys.at(k));
+    // A row deleted since it was read has no value left to show.
+    const QVariant value = statement->ExecuteAndFetch() ? statement->Value(0) : QVariant();
+    statement->CloseCursor();
+    return value;
+}
+
+QVariant TDataset::Resolved(int storedRow, int field, const QVariant& value) const
+{
+    if (!IsDeferred(value))
+        return value;
+    if (m_keyFields.size() == 1)
+        return ResolveBatch(storedRow, field);
+    QVariantList keys;
+    for (const QString& key : m_keyFields)
+        keys << m_rows.Value(storedRow, m_fieldIndex.value(key));
+    const QVariant read = ReadDeferred(field, keys);
+    // Kept, so that a grid showing the column reads each row's value once.
+    std::vector<QVariant> row = m_rows.Row(storedRow, m_dataColumns);
+    row[size_t(field)] = read;
+    m_rows.Replace(storedRow, row);
+    return read;
+}
+
+QVariant TDataset::ResolveBatch(int storedRow, int field) const
+{
+    // A view that shows the column asks for one row after another: the rows that follow are read in
+    // the same statement.
+    constexpr int batch = 50;
+    const int keyIndex = m_fieldIndex.value(m_keyFields.first());
+    QList<int> rows;
+    QVariantList keys;
+    for (int r = storedRow; r < m_rows.Count() && rows.size() < batch; ++r) {
+        if (r == m_insertedRow || !IsDeferred(m_rows.Value(r, field)))
+            continue;
+        rows << r;
+        keys << m_rows.Value(r, keyIndex);
+    }
+    std::shared_ptr<TStatement>& statement = m_blobStatements[-1 - field];
+    TTransaction* unit = m_session.UnitOfWork();
+    TTransaction& tr = unit ? *unit : m_session.ReadTransaction();
+    if (!statement) {
+        QStringList params;
+        for (int k = 0; k < batch; ++k)
+            params << QStringLiteral(":K%1").arg(k);
+        const QString key = Quoted(m_keyFields.first());
+        statement = std::make_shared<TStatement>(
+            tr, QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 IN (%4)")
+                    .arg(key, Quoted(m_fields.at(size_t(field))->m_column.Name), Quoted(UpdateTable()),
+                         params.join(QStringLiteral(", "))));
+    }
+    statement->SetTransaction(tr);
+    for (int k = 0; k < batch; ++k)
+        statement->SetParam(QStringLiteral("K%1").arg(k), keys.value(k, keys.first()));
+    QHash<QString, QVariant> read;
+    statement->Execute();
+    while (statement->Next())
+        read.insert(statement->Value(0).toString(), statement->Value(1));
+    statement->CloseCursor();
+    // A row deleted since it was read has no value left to show.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        std::vector<QVariant> row = m_rows.Row(rows.at(i), m_dataColumns);
+        row[size_t(field)] = read.value(keys.at(i).toString());
+        m_rows.Replace(rows.at(i), row);
+    }
+    return read.value(keys.first().toString());
+}
+
+QVariant TDataset::Extra(int field, int row) const
+{
+    const TField& f = *m_fields.at(size_t(field));
+    for (const TExtraField& extra : m_extraFields) {
+        if (extra.Name.compare(f.FieldName(), Qt::CaseInsensitive) != 0)
+            continue;
+        if (row < 0)
+            return {};
+        if (extra.Kind == TField::TKind::Calculated)
+            return extra.Calculation ? extra.Calculation(*this, row) : QVariant();
+        const QVariant key = RowValue(row, extra.KeyField);
+        if (IsNullValue(key) || !extra.Lookup || !extra.Lookup->IsOpen())
+            return {};
+        TDataset& lookup = *extra.Lookup;
+        const TField* keyField = lookup.FindField(extra.LookupKey);
+        const TField* result = lookup.FindField(extra.LookupResult);
+        if (!keyField || !result)
+            return {};
+        lookup.FetchAll();
+        for (int r = 0; r < lookup.m_rows.Count(); ++r)
+            if (SameValue(lookup.m_rows.Value(r, keyField->Index()), key))
+                return lookup.Resolved(r, result->Index(), lookup.m_rows.Value(r, result->Index()));
+        return {};
+    }
+    return {};
+}
+
+void TDataset::AddCalculatedField(const QString& name, TFieldType type, TCalculation calculation,
+                                  const QString& label)
+{
+    TExtraField extra;
+    extra.Name = name.toUpper();
+    extra.Label = label;
+    extra.Kind = TField::TKind::Calculated;
+    extra.Type = type;
+    extra.Calculation = std::move(calculation);
+    m_extraFields << extra;
+}
+
+void TDataset::AddLookupField(const QString& name, const QString& keyField, TDataset& lookup,
+                              const QString& lookupKey, const QString& lookupResult, const QString& label)
+{
+    TExtraField extra;
+    extra.Name = name.toUpper();
+    extra.Label = label;
+    extra.Kind = TField::TKind::Lookup;
+    extra.Type = TFieldType::VarChar;
+    extra.KeyField = keyField.toUpper();
+    extra.Lookup = &lookup;
+    extra.LookupKey = lookupKey.toUpper();
+    extra.LookupResult = lookupResult.toUpper();
+    m_extraFields << extra;
+    // Shown texts change with the list they come from.
+    connect(&lookup, &TDataset::RowsReset, this, [this] {
+        if (IsOpen())
+            emit RowsReset();
+    });
+}
+
+TDataset::TLookupSource TDataset::LookupSource(const QString& field) const
+{
+    for (const TExtraField& extra : m_extraFields)
+        if (extra.Kind == TField::TKind::Lookup && extra.Name.compare(field, Qt::CaseInsensitive) == 0)
+            return {extra.Lookup.data(), extra.KeyField, extra.LookupKey, extra.LookupResult};
+    return {};
+}
+
+QList<TField*> TDataset::DisplayFields() const
+{
+    QList<TField*> fields;
+    for (const QString& name : m_fieldOrder)
+        if (const auto it = m_fieldIndex.constFind(name.toUpper()); it != m_fieldIndex.constEnd()) {
+            TField* field = m_fields.at(size_t(*it)).get();
+            if (field->Visible() && !fields.contains(field))
+                fields << field;
+        }
+    for (const auto& field : m_fields)
+        if (field->Visible() && !fields.contains(field.get()))
+            fields << field.get();
+    return fields;
 }
 
 void TDataset::LoadCurrent()
@@ -423,7 +799,7 @@ void TDataset::LoadCurrent()
         m_old.clear();
         return;
     }
-    m_buffer = m_rows.Row(StoredRow(m_current), FieldCount());
+    m_buffer = m_rows.Row(StoredRow(m_current), m_dataColumns);
     m_old = m_buffer;
 }
 
@@ -511,14 +887,13 @@ bool TDataset::Locate(const QString& field, const QVariant& value, bool ignoreCa
         return false;
     const int index = f->Index();
     for (int row = 0;; ++row) {
-        if (row >= RowCount() && !FetchMore())
-            break;
-        if (row >= RowCount())
-            continue;
+        // A page may add no row that a pick filter lets through: read on until one comes or none is left.
+        while (row >= RowCount())
+            if (!FetchMore())
+                return false;
         if (SameValue(ValueAt(row, index), value, ignoreCase))
             return SetCurrent(row);
     }
-    return false;
 }
 
 bool TDataset::Locate(const QStringList& fields, const QVariantList& values)
@@ -533,17 +908,15 @@ bool TDataset::Locate(const QStringList& fields, const QVariantList& values)
     if (!IsOpen())
         return false;
     for (int row = 0;; ++row) {
-        if (row >= RowCount() && !FetchMore())
-            break;
-        if (row >= RowCount())
-            continue;
+        while (row >= RowCount())
+            if (!FetchMore())
+                return false;
         bool match = true;
         for (qsizetype i = 0; i < indexes.size() && match; ++i)
             match = SameValue(ValueAt(row, indexes.at(i)), values.value(i));
         if (match)
             return SetCurrent(row);
     }
-    return false;
 }
 
 // ---- fields ----
@@ -576,12 +949,33 @@ QVariant TDataset::FieldValue(const QString& name) const
 
 QVariant TDataset::Current(int index) const
 {
-    return index < int(m_buffer.size()) ? m_buffer.at(size_t(index)) : QVariant();
+    if (index >= m_dataColumns)
+        return m_current >= 0 ? Extra(index, m_current) : QVariant();
+    if (index >= int(m_buffer.size()))
+        return {};
+    QVariant& value = m_buffer[size_t(index)];
+    if (IsDeferred(value)) {
+        // Read now; the row as read and the edit buffer both take it, so it does not count as typed.
+        const int stored = m_state == TState::Insert ? -1 : StoredRow(m_current);
+        const QVariant read = stored >= 0 ? Resolved(stored, index, m_rows.Value(stored, index)) : QVariant();
+        value = read;
+        if (index < int(m_old.size()) && IsDeferred(m_old[size_t(index)]))
+            m_old[size_t(index)] = read;
+    }
+    return value;
 }
 
 QVariant TDataset::Old(int index) const
 {
-    return index < int(m_old.size()) ? m_old.at(size_t(index)) : QVariant();
+    if (index >= int(m_old.size()))
+        return {};
+    QVariant& old = m_old[size_t(index)];
+    if (IsDeferred(old)) {
+        const int stored = StoredRow(m_current);
+        old = stored >= 0 && m_state != TState::Insert ? Resolved(stored, index, m_rows.Value(stored, index))
+                                                       : QVariant();
+    }
+    return old;
 }
 
 QString TDataset::FieldSetValue(int index, const QVariant& value)
@@ -589,18 +983,49 @@ QString TDataset::FieldSetValue(int index, const QVariant& value)
     if (!IsEditing())
         throw std::logic_error(("Not in edit or insert mode: " + Name()).toStdString());
     TField& field = *m_fields.at(size_t(index));
-    QVariant stored = value;
-    if (field.IsBoolean() && value.typeId() == QMetaType::Bool && field.Type() != TFieldType::Boolean)
-        stored = value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
-    if (SameValue(m_buffer.at(size_t(index)), stored) &&
-        IsNullValue(m_buffer.at(size_t(index))) == IsNullValue(stored) &&
-        m_buffer.at(size_t(index)).typeId() == stored.typeId())
+    if (field.Kind() == TField::TKind::Calculated)
+        throw ERefusal(QStringLiteral("%1 is calculated and cannot be changed.").arg(field.DisplayLabel()));
+    if (field.Kind() == TField::TKind::Lookup) {
+        // The text chosen names a row of the list; its key is what the row stores.
+        for (const TExtraField& extra : std::as_const(m_extraFields)) {
+            if (extra.Name.compare(field.FieldName(), Qt::CaseInsensitive) != 0)
+                continue;
+            TField& key = FieldByName(extra.KeyField);
+            if (IsNullValue(value) || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())) {
+                key.SetValue(QVariant());
+                return {};
+            }
+            TDataset* lookup = extra.Lookup;
+            const TField* keyField = lookup && lookup->IsOpen() ? lookup->FindField(extra.LookupKey) : nullptr;
+            const TField* result = lookup && lookup->IsOpen() ? lookup->FindField(extra.LookupResult) : nullptr;
+            if (keyField && result) {
+                lookup->FetchAll();
+                for (int r = 0; r < lookup->m_rows.Count(); ++r)
+                    if (SameValue(lookup->m_rows.Value(r, result->Index()), value, true)) {
+                        key.SetValue(lookup->m_rows.Value(r, keyField->Index()));
+                        if (field.m_change)
+                            field.m_change(field);
+                        return {};
+                    }
+            }
+            throw ERefusal(
+                QStringLiteral("\"%1\" is not in the list for %2.").arg(value.toString(), field.DisplayLabel()));
+        }
+        return {};
+    }
+    const QVariant stored = field.Converted(value);
+    if (field.m_validate)
+        field.m_validate(field, stored);
+    const QVariant& now = m_buffer.at(size_t(index));
+    if (!IsDeferred(now) && SameValue(now, stored) && IsNullValue(now) == IsNullValue(stored) &&
+        now.typeId() == stored.typeId())
         return {};
     m_buffer[size_t(index)] = stored;
     m_modified = true;
     emit RowChanged(m_current);
-    if (m_events.DataChange)
-        m_events.DataChange(*this, &field);
+    m_events.DataChange(*this, &field);
+    if (field.m_change)
+        field.m_change(field);
     return {};
 }
 
@@ -615,14 +1040,23 @@ void TDataset::SetState(TState state)
     FireEvent(m_events.StateChange);
 }
 
-void TDataset::FireEvent(const TDatasetEvents::THandler& handler)
+void TDataset::FireEvent(const TDatasetEvents::TEvent& event)
 {
-    if (handler)
-        handler(*this);
+    event(*this);
+}
+
+void TDataset::PostDetails()
+{
+    // A detail's row belongs to the master's current row: it is saved (or its untouched edit left)
+    // before the master moves, and if that fails the master stays where it is.
+    for (TDataset* detail : std::as_const(m_details))
+        if (detail->IsOpen())
+            detail->CheckBrowseMode();
 }
 
 void TDataset::CheckBrowseMode()
 {
+    PostDetails();
     if (!IsEditing())
         return;
     // Nothing typed: there is nothing to save and nothing to ask about.
@@ -657,9 +1091,9 @@ void TDataset::NewRow(int position)
 
     const int previous = m_current;
     const int stored = position >= RowCount() ? m_rows.Count() : StoredRow(position);
-    m_buffer.assign(size_t(FieldCount()), QVariant());
+    m_buffer.assign(size_t(m_dataColumns), QVariant());
     ApplyNewRowDefaults();
-    m_old.assign(size_t(FieldCount()), QVariant());
+    m_old.assign(size_t(m_dataColumns), QVariant());
     m_rows.Insert(stored, m_buffer);
     m_insertedRow = stored;
     if (m_filterActive) {
@@ -677,7 +1111,7 @@ void TDataset::NewRow(int position)
     m_state = TState::Insert;
     m_modified = false;
     for (auto& field : m_fields)
-        if (!field->m_defaultExpression.isEmpty())
+        if (!field->m_defaultExpression.isEmpty() && field->Kind() == TField::TKind::Data)
             m_buffer[size_t(field->Index())] =
                 TDefaultValues::Evaluate(field->m_defaultExpression, m_session.UserName());
     emit RowInserted(position);
@@ -766,8 +1200,7 @@ void TDataset::Discard()
     m_modified = false;
     SetState(TState::Browse);
     emit RowChanged(m_current);
-    if (m_events.DataChange)
-        m_events.DataChange(*this, nullptr);
+    m_events.DataChange(*this, nullptr);
     FireEvent(m_events.AfterCancel);
 }
 
@@ -797,6 +1230,21 @@ void TDataset::NormaliseForPost()
     }
 }
 
+void TDataset::CheckRequired()
+{
+    const TTableInfo& table = m_session.Table(UpdateTable());
+    for (auto& field : m_fields) {
+        if (!field->Updatable() || !IsNullValue(m_buffer.at(size_t(field->Index()))))
+            continue;
+        const TTableColumn* column = table.Column(field->m_column.Name);
+        // An edit that clears a column the database would only fill on insert is refused too.
+        const bool required =
+            field->Required() || (m_state == TState::Edit && column && column->NotNull && !column->Computed);
+        if (required)
+            throw ERefusal(QStringLiteral("%1 must be entered!").arg(field->DisplayLabel()));
+    }
+}
+
 QVariantList TDataset::KeyValues(const std::vector<QVariant>& row) const
 {
     QVariantList values;
@@ -814,15 +1262,18 @@ void TDataset::WriteRow(TTransaction& tr)
         if (!field->Updatable())
             continue;
         const QVariant& now = m_buffer.at(size_t(field->Index()));
-        if (inserting ? !IsNullValue(now) : !SameValue(now, m_old.at(size_t(field->Index()))))
+        if (IsDeferred(now))
+            continue; // never read, so never changed
+        if (inserting ? !IsNullValue(now) : !SameValue(now, Old(field->Index())))
             columns << field->Index();
     }
     if (!inserting && columns.isEmpty())
         return;
 
-    QString signature = inserting ? QStringLiteral("I") : QStringLiteral("U");
+    // By table and column names, so that no statement outlives the columns it was made for.
+    QString signature = (inserting ? QStringLiteral("I:") : QStringLiteral("U:")) + table;
     for (int c : columns)
-        signature += u',' + QString::number(c);
+        signature += u',' + m_fields.at(size_t(c))->m_column.Name + u'@' + QString::number(c);
     std::shared_ptr<TStatement>& statement = m_writeStatements[signature];
     if (!statement) {
         QString sql;
@@ -879,12 +1330,15 @@ void TDataset::RereadRow(TTransaction& tr, const QVariantList& keyValues, std::v
     }
     if (!statement.ExecuteAndFetch())
         return; // a trigger moved it out of reach: keep what was posted
-    for (int i = 0; i < FieldCount() && i < statement.ColumnCount(); ++i)
+    for (int i = 0; i < m_dataColumns && i < statement.ColumnCount(); ++i)
         into[size_t(i)] = statement.Value(i);
 }
 
 void TDataset::Post()
 {
+    if (!IsEditing())
+        return;
+    FireEvent(m_events.UpdateRecord);
     if (!IsEditing())
         return;
     FireEvent(m_events.BeforePost);
@@ -904,6 +1358,7 @@ void TDataset::Post()
             if (IsNullValue(m_buffer.at(size_t(key))) && !generator.isEmpty())
                 m_buffer[size_t(key)] = m_session.Connection().GenId(tr, generator);
         }
+        CheckRequired();
         WriteRow(tr);
         std::vector<QVariant> reread = m_buffer;
         if (!m_keyFields.isEmpty())
@@ -953,7 +1408,7 @@ void TDataset::Delete()
         QStringList where;
         for (qsizetype k = 0; k < m_keyFields.size(); ++k)
             where << QStringLiteral("%1 = :K%2").arg(Quoted(m_keyFields.at(k))).arg(k);
-        std::shared_ptr<TStatement>& statement = m_writeStatements[QStringLiteral("D")];
+        std::shared_ptr<TStatement>& statement = m_writeStatements[QStringLiteral("D:") + UpdateTable()];
         if (!statement)
             statement = std::make_shared<TStatement>(
                 tr, QStringLiteral("DELETE FROM %1 WHERE %2")
@@ -982,13 +1437,6 @@ void TDataset::Delete()
 }
 
 // ---- events, filters, controls ----
-
-TDatasetEvents TDataset::SwapEvents(TDatasetEvents replacement)
-{
-    TDatasetEvents previous = std::move(m_events);
-    m_events = std::move(replacement);
-    return previous;
-}
 
 void TDataset::SetPickFilter(std::function<bool(const TDataset&, int)> filter)
 {
@@ -1027,5 +1475,5 @@ void TDataset::SetPickFilterActive(bool active)
 void TDataset::EnableControls()
 {
     if (m_controlsDisabled > 0 && --m_controlsDisabled == 0)
-        emit RowsReset();
+        emit ControlsEnabled();
 }

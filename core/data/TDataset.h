@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
@@ -94,8 +95,9 @@ public:
     bool Locate(const QString& field, const QVariant& value, bool ignoreCase = false);
     bool Locate(const QStringList& fields, const QVariantList& values);
 
-    // Fields.
+    // Fields: the statement's columns first, then the calculated and lookup fields.
     int FieldCount() const { return int(m_fields.size()); }
+    int DataFieldCount() const { return m_dataColumns; }
     TField& Field(int index) { return *m_fields.at(index); }
     TField& FieldByName(const QString& name); // throws std::invalid_argument naming dataset and field
     TField* FindField(const QString& name);
@@ -103,6 +105,55 @@ public:
     QVariant FieldValue(const QString& name) const; // null when the field is absent
     // A cell of any read row, without moving.
     QVariant ValueAt(int row, int field) const;
+
+    // A field computed for each row from the row's other values; read-only. Defined once, it is
+    // there every time the dataset opens (define it before Open or reopen).
+    using TCalculation = std::function<QVariant(const TDataset& dataset, int row)>;
+    void AddCalculatedField(const QString& name, TFieldType type, TCalculation calculation,
+                            const QString& label = {});
+    // A key column shown as the text of a row of another dataset: `keyField` of this dataset matches
+    // `lookupKey` of `lookup`, and the field shows that row's `lookupResult`. Setting the field to a
+    // text sets the key of the row that shows it (refused when no row does); null clears the key.
+    void AddLookupField(const QString& name, const QString& keyField, TDataset& lookup,
+                        const QString& lookupKey, const QString& lookupResult, const QString& label = {});
+    // Where a lookup field's texts come from (for a combo box that offers them); null list otherwise.
+    struct TLookupSource
+    {
+        TDataset* List = nullptr;
+        QString KeyField, ListKey, ListResult;
+    };
+    TLookupSource LookupSource(const QString& field) const;
+    // A value of a row by field name (for calculations): the edit buffer for the current row.
+    QVariant RowValue(int row, const QString& field) const;
+
+    // The order grids and cards show the fields in: the fields named, in that order, then the rest
+    // in their own order. Kept across reopening.
+    void SetFieldOrder(const QStringList& names) { m_fieldOrder = names; }
+    QList<TField*> DisplayFields() const;
+
+    // Sorting and filtering done by the database, for grids. The sort replaces the statement's own
+    // ORDER BY, with the key last so that equal values keep one order; the filter's conditions are
+    // added to the statement's WHERE (and so to any condition a screen put there) with their values
+    // bound. An open dataset reads again at once and finds its current row again by key among the
+    // first five pages (else the first row is current: a grid is not made to read a whole table). An empty
+    // field clears the sort; an empty list the filter.
+    struct TFilterCondition
+    {
+        enum TOperator { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Contains, StartsWith,
+                         IsNull, IsNotNull };
+        QString Field;
+        TOperator Operator = Equal;
+        QVariant Value; // typed input as the field takes it; "TRUE"/"FALSE" for "T"/"F" columns
+    };
+    void SetSortField(const QString& field, bool descending = false);
+    QString SortField() const { return m_sortField; }
+    bool SortDescending() const { return m_sortDescending; }
+    // Throws ERefusal for a field that does not come straight from a table of FROM, or a value the
+    // field would not take.
+    void SetFilter(const QList<TFilterCondition>& conditions);
+    bool HasFilter() const { return !m_filterCondition.isEmpty(); }
+    // The statement as it runs, with the sort and the filter.
+    TSelect EffectiveSelect() const;
     // For pick filters, which see every read row whether shown or not.
     QVariant StoredValue(int storedRow, const QString& field) const;
 
@@ -122,14 +173,14 @@ public:
 
     // Events.
     TDatasetEvents& Events() { return m_events; }
-    TDatasetEvents SwapEvents(TDatasetEvents replacement);
 
     // A pick filter stays off until a screen switches it on while a pick list shows.
     void SetPickFilter(std::function<bool(const TDataset&, int row)> filter);
     void SetPickFilterActive(bool active);
     bool PickFilterActive() const { return m_filterActive; }
 
-    // Screens disable their controls while a routine walks the dataset.
+    // Screens disable their controls while a routine walks the dataset: models and data links show
+    // nothing new until the last EnableControls.
     void DisableControls() { ++m_controlsDisabled; }
     void EnableControls();
     bool ControlsDisabled() const { return m_controlsDisabled > 0; }
@@ -144,6 +195,8 @@ signals:
     void RowChanged(int row);
     void CurrentChanged(int row);
     void StateChanged();
+    // The last EnableControls: views and editors show the dataset as the routine left it.
+    void ControlsEnabled();
 
 private:
     friend class TField;
@@ -155,7 +208,18 @@ private:
     int StoredRow(int visibleRow) const;
     void LoadCurrent();
     void SetState(TState state);
-    void FireEvent(const TDatasetEvents::THandler& handler);
+    void FireEvent(const TDatasetEvents::TEvent& event);
+    void PostDetails();
+    void CheckRequired();
+    QVariant Extra(int field, int row) const;
+    QVariant Resolved(int storedRow, int field, const QVariant& value) const;
+    QVariant ReadDeferred(int field, const QVariantList& keys) const;
+    QVariant ResolveBatch(int storedRow, int field) const;
+    void Reread(int minimumRows, int searchLimit);
+    void Requery();
+    // How far a new order or filter reads to find the current row again before it settles on the first.
+    int SearchLimit() const { return std::max(m_pageSize, 1) * 5; }
+    QString ColumnReference(const TField& field) const;
     void NewRow(int position);
     void ApplyNewRowDefaults();
     void NormaliseForPost();
@@ -170,6 +234,29 @@ private:
     void RebuildVisible();
     QVariant Current(int index) const;
     QVariant Old(int index) const;
+
+    struct TExtraField
+    {
+        QString Name;
+        QString Label;
+        TField::TKind Kind;
+        TFieldType Type = TFieldType::Unknown;
+        TCalculation Calculation;
+        QString KeyField;
+        QPointer<TDataset> Lookup;
+        QString LookupKey;
+        QString LookupResult;
+    };
+    QList<TExtraField> m_extraFields;
+    QStringList m_fieldOrder;
+    QString m_sortField;
+    bool m_sortDescending = false;
+    QString m_filterCondition;
+    QVariantMap m_filterValues;
+    QList<TDataset*> m_details;
+    int m_dataColumns = 0;
+    std::vector<bool> m_deferred; // by column: blobs read when the field is read
+    mutable QHash<int, std::shared_ptr<TStatement>> m_blobStatements;
 
     TDataSession& m_session;
     TSelect m_select;
@@ -188,17 +275,19 @@ private:
     TState m_state = TState::Inactive;
     std::unique_ptr<TTransaction> m_cursorTransaction; // inside a unit of work: none (its own is used)
     std::unique_ptr<TStatement> m_cursor;
+    bool m_cursorOpen = false;
     std::vector<std::unique_ptr<TField>> m_fields;
     QHash<QString, int> m_fieldIndex;
-    TRowStore m_rows;
+    mutable TRowStore m_rows; // a deferred blob is kept once it has been read
     std::vector<int> m_visible; // stored row of each visible row, while a pick filter is on
     bool m_allFetched = false;
     int m_current = -1;
     bool m_bof = true;
     bool m_eof = true;
 
-    std::vector<QVariant> m_buffer; // the current row, decoded; the edit buffer while editing
-    std::vector<QVariant> m_old;    // the current row as read
+    // The current row, decoded; the edit buffer while editing. Mutable for deferred blobs only.
+    mutable std::vector<QVariant> m_buffer;
+    mutable std::vector<QVariant> m_old; // the current row as read
     bool m_modified = false;
     int m_insertedRow = -1; // stored row of the unsaved new row
 

@@ -3,15 +3,23 @@
 #include "core/data/TDataset.h"
 #include "core/messages/TMessenger.h"
 
+#include <QItemSelectionModel>
+#include <QScopeGuard>
+
 TDatasetModel::TDatasetModel(TDataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset)
 {
     m_rows = dataset->RowCount();
-    m_columns = dataset->IsOpen() ? dataset->FieldCount() : 0;
+    if (dataset->IsOpen())
+        m_fields = dataset->DisplayFields();
     connect(dataset, &TDataset::RowsReset, this, &TDatasetModel::Reset);
     connect(dataset, &TDataset::Opened, this, &TDatasetModel::Reset);
     connect(dataset, &TDataset::Closed, this, &TDatasetModel::Reset);
     connect(dataset, &TDataset::RowsFetched, this, [this](int first, int last) {
+        if (Frozen()) {
+            m_stale = true;
+            return;
+        }
         if (last < m_rows)
             return;
         first = std::max(first, m_rows);
@@ -20,11 +28,19 @@ TDatasetModel::TDatasetModel(TDataset* dataset, QObject* parent)
         endInsertRows();
     });
     connect(dataset, &TDataset::RowInserted, this, [this](int row) {
+        if (Frozen() || row > m_rows) {
+            m_stale = true;
+            return;
+        }
         beginInsertRows({}, row, row);
         m_rows = m_dataset->RowCount();
         endInsertRows();
     });
     connect(dataset, &TDataset::RowRemoved, this, [this](int row) {
+        if (Frozen()) {
+            m_stale = true;
+            return;
+        }
         if (row >= m_rows)
             return Reset();
         beginRemoveRows({}, row, row);
@@ -32,17 +48,80 @@ TDatasetModel::TDatasetModel(TDataset* dataset, QObject* parent)
         endRemoveRows();
     });
     connect(dataset, &TDataset::RowChanged, this, [this](int row) {
-        if (row >= 0 && row < m_rows && m_columns > 0)
-            emit dataChanged(index(row, 0), index(row, m_columns - 1));
+        if (Frozen())
+            return;
+        if (row >= 0 && row < m_rows && !m_fields.isEmpty())
+            emit dataChanged(index(row, 0), index(row, int(m_fields.size()) - 1));
+    });
+    connect(dataset, &TDataset::CurrentChanged, this, &TDatasetModel::DatasetMoved);
+    // The routine that disabled the controls is done: show where it left the dataset.
+    connect(dataset, &TDataset::ControlsEnabled, this, [this] {
+        if (m_stale)
+            Reset();
+        DatasetMoved(m_dataset->CurrentRow());
     });
 }
 
 void TDatasetModel::Reset()
 {
+    if (Frozen() && m_dataset) {
+        m_stale = true;
+        return;
+    }
     beginResetModel();
     m_rows = m_dataset ? m_dataset->RowCount() : 0;
-    m_columns = m_dataset && m_dataset->IsOpen() ? m_dataset->FieldCount() : 0;
+    m_fields = m_dataset && m_dataset->IsOpen() ? m_dataset->DisplayFields() : QList<TField*>();
+    m_stale = false;
     endResetModel();
+    if (m_dataset)
+        DatasetMoved(m_dataset->CurrentRow());
+}
+
+TField* TDatasetModel::FieldOf(int column) const
+{
+    return column >= 0 && column < m_fields.size() ? m_fields.at(column) : nullptr;
+}
+
+int TDatasetModel::ColumnOf(const QString& fieldName) const
+{
+    for (qsizetype i = 0; i < m_fields.size(); ++i)
+        if (m_fields.at(i)->FieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void TDatasetModel::FollowSelection(QItemSelectionModel* selection)
+{
+    if (m_selection)
+        disconnect(m_selection, nullptr, this, nullptr);
+    m_selection = selection;
+    if (!selection)
+        return;
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) {
+                if (m_moving || !m_dataset || !current.isValid() || current.row() == m_dataset->CurrentRow())
+                    return;
+                // Leaving a row posts it; when that is refused the view goes back to the row.
+                m_moving = true;
+                RunGuarded([&] { m_dataset->MoveTo(current.row()); });
+                m_moving = false;
+                DatasetMoved(m_dataset->CurrentRow());
+            });
+    if (m_dataset)
+        DatasetMoved(m_dataset->CurrentRow());
+}
+
+void TDatasetModel::DatasetMoved(int row)
+{
+    if (!m_selection || m_moving || Frozen() || row < 0 || row >= m_rows)
+        return;
+    const QModelIndex current = m_selection->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    m_moving = true;
+    m_selection->setCurrentIndex(index(row, current.isValid() ? current.column() : 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_moving = false;
 }
 
 int TDatasetModel::rowCount(const QModelIndex& parent) const
@@ -52,15 +131,19 @@ int TDatasetModel::rowCount(const QModelIndex& parent) const
 
 int TDatasetModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_columns;
+    return parent.isValid() ? 0 : int(m_fields.size());
 }
 
 QVariant TDatasetModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_dataset || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
+    // A routine may be walking the dataset: rows the view still counts may be gone.
+    if (!m_dataset || !m_dataset->IsOpen() || !index.isValid() || index.row() >= m_rows ||
+        index.row() >= m_dataset->RowCount() || index.column() >= m_fields.size())
         return {};
-    TField& field = m_dataset->Field(index.column());
-    const QVariant value = m_dataset->ValueAt(index.row(), index.column());
+    TField& field = *m_fields.at(index.column());
+    if (field.IsBlob() && role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const QVariant value = m_dataset->ValueAt(index.row(), field.Index());
     switch (role) {
     case Qt::DisplayRole:
         return field.IsBoolean() ? QVariant() : QVariant(field.DisplayTextOf(value));
@@ -96,15 +179,15 @@ QVariant TDatasetModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     if (orientation == Qt::Vertical)
         return section + 1;
-    return section < m_columns ? QVariant(m_dataset->Field(section).DisplayLabel()) : QVariant();
+    return section < m_fields.size() ? QVariant(m_fields.at(section)->DisplayLabel()) : QVariant();
 }
 
 Qt::ItemFlags TDatasetModel::flags(const QModelIndex& index) const
 {
-    if (!m_dataset || !index.isValid() || index.column() >= m_columns)
+    if (!m_dataset || !index.isValid() || index.column() >= m_fields.size())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const TField& field = m_dataset->Field(index.column());
+    const TField& field = *m_fields.at(index.column());
     if (!m_dataset->IsReadOnly() && !field.ReadOnly())
         flags |= field.IsBoolean() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return flags;
@@ -115,25 +198,25 @@ bool TDatasetModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!m_dataset || !index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     TDataset& dataset = *m_dataset;
+    TField& field = *m_fields.at(index.column());
     return RunGuarded([&] {
-        if (dataset.CurrentRow() != index.row())
+        if (dataset.CurrentRow() != index.row()) {
+            // Editing another row leaves the one being edited: it is posted first.
+            m_moving = true;
+            const auto done = qScopeGuard([this] { m_moving = false; });
             dataset.MoveTo(index.row());
+        }
         dataset.Edit();
-        TField& field = dataset.Field(index.column());
         if (role == Qt::CheckStateRole)
             field.SetAsBoolean(value.toInt() == Qt::Checked);
-        else if (field.IsBoolean() && value.typeId() == QMetaType::Bool)
-            field.SetAsBoolean(value.toBool());
         else
-            field.SetValue(value.toString().isEmpty() && value.typeId() == QMetaType::QString
-                               ? QVariant(QString())
-                               : value);
+            field.SetValue(value);
     });
 }
 
 bool TDatasetModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_dataset && m_dataset->IsOpen() && !m_dataset->AllFetched();
+    return !parent.isValid() && !Frozen() && m_dataset->IsOpen() && !m_dataset->AllFetched();
 }
 
 void TDatasetModel::fetchMore(const QModelIndex& parent)
@@ -142,15 +225,23 @@ void TDatasetModel::fetchMore(const QModelIndex& parent)
         RunGuarded([this] { m_dataset->FetchMore(); });
 }
 
-bool TDatasetModel::submit()
+void TDatasetModel::sort(int column, Qt::SortOrder order)
+{
+    if (!m_dataset)
+        return;
+    const TField* field = FieldOf(column);
+    const QString name = field ? field->FieldName() : QString();
+    RunGuarded([&] { m_dataset->SetSortField(name, order == Qt::DescendingOrder); });
+}
+
+bool TDatasetModel::PostRow()
 {
     if (!m_dataset || !m_dataset->IsEditing())
         return true;
     return RunGuarded([this] { m_dataset->Post(); });
 }
 
-void TDatasetModel::revert()
+bool TDatasetModel::SetFilter(const QList<TDataset::TFilterCondition>& conditions)
 {
-    if (m_dataset && m_dataset->IsEditing())
-        RunGuarded([this] { m_dataset->Cancel(); });
+    return m_dataset && RunGuarded([&] { m_dataset->SetFilter(conditions); });
 }

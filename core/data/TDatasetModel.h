@@ -1,14 +1,26 @@
 #pragma once
 
+#include "core/data/TDataset.h"
+
 #include <QAbstractTableModel>
+#include <QList>
 #include <QPointer>
 
-class TDataset;
+class QItemSelectionModel;
+class TField;
 
-// Any dataset in any Qt view: rows are read as the view scrolls (canFetchMore/fetchMore), headers
-// are the display labels, cells are formatted as the fields' display formats say, and edits go
-// through the dataset so that its rules run. A rule that stops an edit has shown its message; the
-// model then reports the edit as not taken.
+// Any dataset in any Qt view. A grid uses it so:
+//
+//   auto* model = new TDatasetModel(&dm.Claims, grid);
+//   grid->setModel(model);
+//   model->FollowSelection(grid->selectionModel());
+//
+// Rows are read as the view scrolls (canFetchMore/fetchMore); columns are the dataset's display fields
+// in their order; headers are the display labels; cells are formatted as the fields' display formats
+// say. Edits go through the fields, so typed input is checked and the dataset's rules run; the row is
+// posted when the view's current row leaves it (not after every cell), and a refused post keeps the
+// view on the row with its message shown. Sorting by a column and filtering are done by the database.
+// While the dataset's controls are disabled the model shows nothing new and catches up afterwards.
 class TDatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -16,6 +28,12 @@ public:
     explicit TDatasetModel(TDataset* dataset, QObject* parent = nullptr);
 
     TDataset* Dataset() const { return m_dataset; }
+    // The field a column shows; null for a column out of range.
+    TField* FieldOf(int column) const;
+    int ColumnOf(const QString& fieldName) const; // -1 when the field is not shown
+
+    // The view's current row and the dataset's current row follow each other.
+    void FollowSelection(QItemSelectionModel* selection);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,13 +43,25 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
-    // Posts the row being edited; false when a rule or the database refused it.
-    bool submit() override;
-    void revert() override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // A view calls these after each cell: the row is not posted until the view leaves it.
+    bool submit() override { return true; }
+    void revert() override {}
+
+    // Posts the row being edited (the grid's save command, or before the grid goes); false when a rule
+    // or the database refused it (its message has been shown).
+    bool PostRow();
+    // Filters by the database; false when the filter was refused (message shown).
+    bool SetFilter(const QList<TDataset::TFilterCondition>& conditions);
 
 private:
     void Reset();
+    bool Frozen() const { return !m_dataset || m_dataset->ControlsDisabled(); }
+    void DatasetMoved(int row);
     QPointer<TDataset> m_dataset;
+    QPointer<QItemSelectionModel> m_selection;
+    QList<TField*> m_fields;
     int m_rows = 0;
-    int m_columns = 0;
+    bool m_stale = false;
+    bool m_moving = false;
 };

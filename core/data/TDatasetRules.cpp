@@ -109,10 +109,29 @@ void TDatasetRules::Reports_CopiesBeforeInsert(TDataset&) const
         StopWithError(QStringLiteral("Save the new report first!"));
 }
 
-void TDatasetRules::Install(TDataset& dataset) const
+void TDatasetRules::Install(TDataset& dataset)
 {
     TDatasetEvents& events = dataset.Events();
-    events.NewRecord = [this](TDataset& ds) { NewRecord(ds); };
-    events.BeforePost = [this](TDataset& ds) { BeforePost(ds); };
-    events.BeforeCancel = [this](TDataset& ds) { BeforeCancel(ds); };
+    constexpr auto tier = THandlerTier::DataModule;
+    m_tokens.push_back(events.NewRecord.Subscribe([this](TDataset& ds) { NewRecord(ds); }, tier));
+    m_tokens.push_back(events.BeforePost.Subscribe([this](TDataset& ds) { BeforePost(ds); }, tier));
+    InstallCancelQuestion(dataset);
+}
+
+void TDatasetRules::InstallTestRecord(TDataset& dataset)
+{
+    TDatasetEvents& events = dataset.Events();
+    constexpr auto tier = THandlerTier::DataModule;
+    m_tokens.push_back(
+        events.BeforeInsert.Subscribe([this](TDataset& ds) { Reports_CopiesBeforeInsert(ds); }, tier));
+    m_tokens.push_back(
+        events.NewRecord.Subscribe([this](TDataset& ds) { Reports_CopiesNewRecord(ds); }, tier));
+    m_tokens.push_back(events.BeforePost.Subscribe([this](TDataset& ds) { BeforePost(ds); }, tier));
+    InstallCancelQuestion(dataset);
+}
+
+void TDatasetRules::InstallCancelQuestion(TDataset& dataset)
+{
+    m_tokens.push_back(dataset.Events().BeforeCancel.Subscribe([this](TDataset& ds) { BeforeCancel(ds); },
+                                                               THandlerTier::DataModule));
 }

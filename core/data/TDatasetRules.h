@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/data/TDatasetEvents.h"
+
+#include <vector>
+
 class TDataset;
 
 // The rules that hold wherever a table is edited: defaults and identity of new rows, the stamps
@@ -18,11 +22,16 @@ public:
     void Reports_CopiesNewRecord(TDataset& dataset) const;
     void Reports_CopiesBeforeInsert(TDataset& dataset) const;
 
-    // Installs NewRecord, BeforePost and BeforeCancel on a dataset (keeping handlers it has for
-    // other events).
-    void Install(TDataset& dataset) const;
+    // Subscribes NewRecord, BeforePost and BeforeCancel of a dataset, as the data module's rules.
+    void Install(TDataset& dataset);
+    // The same for a test record or report copy: its identity comes from the current report.
+    void InstallTestRecord(TDataset& dataset);
+    // The question before a cancel alone (for datasets with no other shared rule).
+    void InstallCancelQuestion(TDataset& dataset);
 
 private:
+    // The rules hold for as long as this object lives.
+    std::vector<TEventToken> m_tokens;
     bool HasClient() const;
     bool HasReport() const;
     TDataset* m_clients = nullptr;

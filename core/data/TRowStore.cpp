@@ -23,7 +23,8 @@ enum TTag : char {
     UtcDateTime,
     Text,
     Bytes,
-    Other
+    Other,
+    Deferred
 };
 
 template<class T> void Put(QByteArray& out, T value)
@@ -53,6 +54,8 @@ QVariant Walk(const char*& p, bool decode)
     switch (tag) {
     case Null:
         return {};
+    case Deferred:
+        return decode ? QVariant::fromValue(TDeferredValue()) : QVariant();
     case False:
         return decode ? QVariant(false) : QVariant();
     case True:
@@ -168,7 +171,9 @@ QByteArray TRowStore::Encode(const std::vector<QVariant>& values)
             PutBytes(out, Bytes, value.toByteArray());
             break;
         default:
-            if (value.typeId() == qMetaTypeId<TDecimal>()) {
+            if (IsDeferred(value)) {
+                out.append(Deferred);
+            } else if (value.typeId() == qMetaTypeId<TDecimal>()) {
                 const TDecimal d = value.value<TDecimal>();
                 out.append(Decimal);
                 Put<qint64>(out, d.Units());

@@ -1,8 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QVariant>
 #include <vector>
+
+// Stands for a value not read yet (a blob that is read when its field is read).
+struct TDeferredValue
+{
+    bool operator==(const TDeferredValue&) const { return true; }
+};
+Q_DECLARE_METATYPE(TDeferredValue)
+
+inline bool IsDeferred(const QVariant& value)
+{
+    return value.typeId() == qMetaTypeId<TDeferredValue>();
+}
 
 // Rows kept compactly: each row is one byte string of tagged values, so that a dataset of a few
 // hundred thousand rows of ninety columns stays small. Values are decoded when they are asked for.

@@ -238,6 +238,7 @@ private:
     QString LoginName() const;
 
     TDatasetRules m_rules;
+    std::vector<TEventToken> m_ruleTokens;
     QString m_tableSqlFolder;
     QList<TDataset*> m_all;
     QHash<QString, TDataset*> m_byName; // upper-case name

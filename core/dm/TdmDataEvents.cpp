@@ -58,48 +58,59 @@ QString BatchQuestion(const TDataset& dataset, const char* opening, const char* 
 
 void TdmData::InstallEvents()
 {
-    auto bind = [this](void (TdmData::*handler)(TDataset&)) {
-        return [this, handler](TDataset& dataset) { (this->*handler)(dataset); };
+    // Every rule of the module is subscribed here, once, for the whole run: none depends on which
+    // datasets a start opens or which screens have been shown.
+    auto on = [this](TDatasetEvents::TEvent& event, void (TdmData::*handler)(TDataset&)) {
+        m_ruleTokens.push_back(event.Subscribe([this, handler](TDataset& dataset) { (this->*handler)(dataset); },
+                                               THandlerTier::DataModule));
     };
-    auto newRecord = [this](TDataset& ds) { m_rules.NewRecord(ds); };
-    auto beforePost = [this](TDataset& ds) { m_rules.BeforePost(ds); };
+    auto onChange = [this](TDatasetEvent<TDataset&, TField*>& event,
+                           void (TdmData::*handler)(TDataset&, TField*)) {
+        m_ruleTokens.push_back(event.Subscribe(
+            [this, handler](TDataset& dataset, TField* field) { (this->*handler)(dataset, field); },
+            THandlerTier::DataModule));
+    };
+
+    // Rules that run before the shared new-row and before-post rules of the same dataset.
+    on(Noise_Surveys.Events().BeforePost, &TdmData::Noise_SurveysBeforePost);
+    on(PMI.Events().BeforePost, &TdmData::PMIBeforePost);
 
     // The datasets bound to the common new-row and before-post rules.
     for (TDataset* dataset : {&Clients, &Claims, &Fittings, &Notes, &Recalls, &Repairs, &Orders,
-                              &Consumable_Issues, &Documents, &MailOuts, &Reports, &eClaims_Log, &qBrowse}) {
-        dataset->Events().NewRecord = newRecord;
-        dataset->Events().BeforePost = beforePost;
-    }
+                              &Consumable_Issues, &Documents, &MailOuts, &Reports, &eClaims_Log, &qBrowse})
+        m_rules.Install(*dataset);
+    for (TDataset* dataset : {&Noise_Surveys, &PMI})
+        m_ruleTokens.push_back(dataset->Events().BeforePost.Subscribe(
+            [this](TDataset& ds) { m_rules.BeforePost(ds); }, THandlerTier::DataModule));
     // Test records and report copies belong to the current report and client.
     for (TDataset* dataset :
-         {&Reports_PTA, &Reports_Speech, &Reports_Impedance, &Reports_ABR, &Reports_ECoG, &Reports_Copies}) {
-        dataset->Events().NewRecord = [this](TDataset& ds) { m_rules.Reports_CopiesNewRecord(ds); };
-        dataset->Events().BeforeInsert = [this](TDataset& ds) { m_rules.Reports_CopiesBeforeInsert(ds); };
-        dataset->Events().BeforePost = beforePost;
-    }
+         {&Reports_PTA, &Reports_Speech, &Reports_Impedance, &Reports_ABR, &Reports_ECoG, &Reports_Copies})
+        m_rules.InstallTestRecord(*dataset);
+    // Every other dataset asks before its changes are thrown away, whether or not it opens at start.
+    for (TDataset* dataset : m_all)
+        if (dataset->Events().BeforeCancel.IsEmpty())
+            m_rules.InstallCancelQuestion(*dataset);
 
-    Clients.Events().BeforeDelete = bind(&TdmData::ClientsBeforeDelete);
-    Clients.Events().AfterDelete = bind(&TdmData::ClientsAfterDelete);
-    Clients.Events().AfterScroll = bind(&TdmData::ClientsAfterScroll);
-    Devices.Events().BeforeDelete = bind(&TdmData::DevicesBeforeDelete);
-    Reports.Events().BeforeEdit = bind(&TdmData::ReportsBeforeEdit);
-    Noise_Surveys.Events().AfterInsert = bind(&TdmData::Noise_SurveysAfterInsert);
-    Noise_Surveys.Events().BeforePost = bind(&TdmData::Noise_SurveysBeforePost);
-    PMI.Events().BeforePost = bind(&TdmData::PMIBeforePost);
-    Address_Book.Events().BeforePost = bind(&TdmData::Address_BookBeforePost);
-    Address_Book.Events().AfterPost = bind(&TdmData::Address_BookAfterPost);
-    Address_Book.Events().AfterEdit = bind(&TdmData::Address_BookAfterPost);
-    Companies.Events().AfterPost = bind(&TdmData::CompaniesAfterPost);
-    Practitioners.Events().AfterPost = bind(&TdmData::PractitionersAfterPost);
-    Practitioners.Events().AfterDelete = bind(&TdmData::PractitionersAfterPost);
+    on(Clients.Events().BeforeDelete, &TdmData::ClientsBeforeDelete);
+    on(Clients.Events().AfterDelete, &TdmData::ClientsAfterDelete);
+    on(Clients.Events().AfterScroll, &TdmData::ClientsAfterScroll);
+    on(Devices.Events().BeforeDelete, &TdmData::DevicesBeforeDelete);
+    on(Reports.Events().BeforeEdit, &TdmData::ReportsBeforeEdit);
+    on(Noise_Surveys.Events().AfterInsert, &TdmData::Noise_SurveysAfterInsert);
+    on(Address_Book.Events().BeforePost, &TdmData::Address_BookBeforePost);
+    on(Address_Book.Events().AfterPost, &TdmData::Address_BookAfterPost);
+    on(Address_Book.Events().AfterEdit, &TdmData::Address_BookAfterPost);
+    on(Companies.Events().AfterPost, &TdmData::CompaniesAfterPost);
+    on(Practitioners.Events().AfterPost, &TdmData::PractitionersAfterPost);
+    on(Practitioners.Events().AfterDelete, &TdmData::PractitionersAfterPost);
     for (TDataset* dataset : {&Sites, &ClientLocation}) {
-        dataset->Events().AfterPost = bind(&TdmData::SitesAfterPost);
-        dataset->Events().AfterDelete = bind(&TdmData::SitesAfterPost);
+        on(dataset->Events().AfterPost, &TdmData::SitesAfterPost);
+        on(dataset->Events().AfterDelete, &TdmData::SitesAfterPost);
     }
-    eClaims_Log.Events().BeforeEdit = bind(&TdmData::eClaims_LogBeforeEdit);
-    eClaims_Log.Events().BeforeDelete = bind(&TdmData::eClaims_LogBeforeDelete);
-    Documents.Events().DataChange = [this](TDataset& ds, TField* field) { dsDocumentsDataChange(ds, field); };
-    Items.Events().DataChange = [this](TDataset& ds, TField* field) { dsItemsDataChange(ds, field); };
+    on(eClaims_Log.Events().BeforeEdit, &TdmData::eClaims_LogBeforeEdit);
+    on(eClaims_Log.Events().BeforeDelete, &TdmData::eClaims_LogBeforeDelete);
+    onChange(Documents.Events().DataChange, &TdmData::dsDocumentsDataChange);
+    onChange(Items.Events().DataChange, &TdmData::dsItemsDataChange);
 }
 
 void TdmData::ClientsBeforeDelete(TDataset& dataset)
@@ -169,7 +180,6 @@ void TdmData::Noise_SurveysBeforePost(TDataset& dataset)
     const double hours = dataset.FieldByName(QStringLiteral("EXPOSURE_TIME")).AsFloat();
     dataset.FieldByName(QStringLiteral("DOSE"))
         .SetValue(hours / 8.0 * std::pow(10.0, 0.1 * (dba - 70.0) - 2.0));
-    m_rules.BeforePost(dataset);
 }
 
 void TdmData::PMIBeforePost(TDataset& dataset)
@@ -204,7 +214,6 @@ void TdmData::PMIBeforePost(TDataset& dataset)
     } else if (externalId.AsString().trimmed().isEmpty()) {
         externalId.Clear();
     }
-    m_rules.BeforePost(dataset);
 }
 
 void TdmData::Address_BookBeforePost(TDataset& dataset)

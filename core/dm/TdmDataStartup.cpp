@@ -248,8 +248,6 @@ void TdmData::OpenSharedDatasets(const std::function<void(int done, int total)>&
     const QList<TDataset*> datasets = OpenAtStart();
     int done = 0;
     for (TDataset* dataset : datasets) {
-        if (!dataset->Events().BeforeCancel)
-            dataset->Events().BeforeCancel = [this](TDataset& ds) { m_rules.BeforeCancel(ds); };
         RefreshDataset(*dataset, m_tableSqlFolder);
         if (progress)
             progress(++done, int(datasets.size()));

@@ -24,7 +24,7 @@ struct TFixture
     TDataset Clients{Session, QStringLiteral("Clients")};
     TDataset Reports{Session, QStringLiteral("Reports")};
     TDataset Pta{Session, QStringLiteral("Reports_PTA")};
-    TPtaSaveRules PtaRules{Clients, Reports, Rules, Settings};
+    TPtaSaveRules PtaRules{Clients, Reports, Settings};
 
     TFixture()
     {
@@ -35,10 +35,9 @@ struct TFixture
         Pta.SetMaster(&Reports, {"REPORT_PK"});
         Rules.SetClients(&Clients);
         Rules.SetReports(&Reports);
-        for (TDataset* ds : {&Clients, &Reports, &Pta})
-            Rules.Install(*ds);
-        Rules.Install(Pta);
-        Pta.Events().NewRecord = [this](TDataset& ds) { Rules.Reports_CopiesNewRecord(ds); };
+        Rules.Install(Clients);
+        Rules.Install(Reports);
+        Rules.InstallTestRecord(Pta);
         PtaRules.Install(Pta);
         TTransaction tr(Database.Db());
         TStatement(tr, "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, FAMILY_NAME) VALUES (1, 'Audiologist')")
@@ -186,7 +185,8 @@ void TstPtaSaveRules::FailedClientUpdateIsAWarningAndTheTestStaysSaved()
     TFixture f;
     f.AddClient(QDate(1950, 1, 1), QString());
     f.AddReport(QVariant());
-    f.Clients.Events().BeforePost = [](TDataset&) { throw ERefusal("The client is locked for audit."); };
+    const TEventToken lock =
+        f.Clients.Events().BeforePost.Subscribe([](TDataset&) { throw ERefusal("The client is locked for audit."); });
     f.EnterFlat(60);
     QVERIFY(RunGuarded([&] { f.Pta.Post(); }));
     QCOMPARE(f.Pta.State(), TDataset::TState::Browse);

@@ -13,6 +13,7 @@
 #include "tests/support/TTestDatabase.h"
 
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -75,13 +76,24 @@ private slots:
     void MasterDetailFollowsTheMaster();
     void LargeDatasetOpensWithoutReadingAllRows();
     void NavigationLocateRefreshAndFilter();
-    void HandlerSetTakenOverAndGivenBack();
+    void HandlersRunByTierAndGoWithTheirTokens();
     void LockConflictLeavesTheRowInEdit();
     void TriggerExceptionIsARefusal();
     void UnitOfWorkCommitsOnlyWhenAsked();
     void CopyRecordsNeverCopyIdentity();
     void RefreshDatasetReadsItsFiles();
     void ModelFetchesAndEditsThroughTheDataset();
+    void TypedInput_data();
+    void TypedInput();
+    void RequiredFieldsAreCheckedBeforeTheDatabase();
+    void HooksLookupAndCalculatedFields();
+    void WriteStatementsFollowTheStatement();
+    void RefreshOfAFullyReadDatasetReadsEveryRow();
+    void LocateReadsOnUnderAPickFilter();
+    void DetailIsPostedBeforeTheMasterMoves();
+    void BlobsAreReadWhenTheirFieldIsRead();
+    void SortAndFilterByTheDatabase();
+    void ModelHonoursDisabledControls();
 };
 
 void TstDataset::SelectParts_data()
@@ -228,13 +240,13 @@ void TstDataset::BlankIsNullAndLengthCheck()
     QVERIFY(st.IsNull(2));
     tr.Commit();
 
-    // Too long for the column: the rule stops the post with its message, the row stays in edit.
+    // Too long for the column: refused as it is entered, the row keeps what it had.
     f.Clients.Edit();
-    f.Clients.FieldByName("POSTCODE").SetValue("123456789012");
-    QVERIFY(!RunGuarded([&] { f.Clients.Post(); }));
+    QVERIFY(!RunGuarded([&] { f.Clients.FieldByName("POSTCODE").SetValue("123456789012"); }));
     QCOMPARE(f.Clients.State(), TDataset::TState::Edit);
+    QVERIFY(f.Clients.FieldByName("POSTCODE").IsNull());
     QCOMPARE(f.Messages.Records().size(), 1);
-    QVERIFY(f.Messages.Records().first().Text.contains("at most"));
+    QVERIFY(f.Messages.Records().first().Text.startsWith("POSTCODE may hold at most 4 characters."));
 }
 
 void TstDataset::SilentAbortInBeforePostKeepsTheEdit()
@@ -242,11 +254,10 @@ void TstDataset::SilentAbortInBeforePostKeepsTheEdit()
     TFixture f;
     f.Clients.Open();
     f.AddClient("Able", "Ann");
-    TDatasetEvents saved = f.Clients.Events();
-    f.Clients.Events().BeforePost = [](TDataset& ds) {
+    const TEventToken screenRule = f.Clients.Events().BeforePost.Subscribe([](TDataset& ds) {
         if (ds.FieldByName("DOB").IsNull())
             StopWithError("Enter the date of birth.");
-    };
+    });
     f.Clients.Edit();
     f.Clients.FieldByName("GIVEN_NAME").SetValue("Anne");
     QVERIFY(!RunGuarded([&] { f.Clients.Post(); }));
@@ -372,26 +383,62 @@ void TstDataset::NavigationLocateRefreshAndFilter()
     QCOMPARE(f.Clients.RowCount(), 5);
 }
 
-void TstDataset::HandlerSetTakenOverAndGivenBack()
+void TstDataset::HandlersRunByTierAndGoWithTheirTokens()
 {
     TFixture f;
     f.Clients.Open();
     QStringList calls;
-    f.Clients.Events().AfterPost = [&](TDataset&) { calls << "module"; };
-    TDatasetEvents moduleSet = f.Clients.Events();
-    TDatasetEvents screen = moduleSet;
-    screen.AfterPost = [&, module = moduleSet.AfterPost](TDataset& ds) {
-        module(ds);
-        calls << "screen";
-    };
-    TDatasetEvents saved = f.Clients.SwapEvents(screen);
+    auto log = [&](const char* who) { return [&calls, who](TDataset&) { calls << who; }; };
+    TDatasetEvents::TEvent& afterPost = f.Clients.Events().AfterPost;
+    // Subscribed out of order: the tiers decide, then the order within a tier.
+    auto first = std::make_unique<TEventToken>(afterPost.Subscribe(log("screen 1")));
+    TEventToken subsystem = afterPost.Subscribe(log("subsystem"), THandlerTier::Subsystem);
+    TEventToken second = afterPost.Subscribe(log("screen 2"));
+    TEventToken module = afterPost.Subscribe(log("module"), THandlerTier::DataModule);
     f.AddClient("Hall", "H");
-    QCOMPARE(calls, (QStringList{"module", "screen"}));
-    f.Clients.SwapEvents(saved);
+    QCOMPARE(calls, (QStringList{"module", "subsystem", "screen 1", "screen 2"}));
+
+    // Screens leave in any order; each takes only its own handler.
+    first.reset();
     calls.clear();
     f.AddClient("Ives", "I");
-    QCOMPARE(calls, QStringList{"module"});
-    QVERIFY(f.Clients.Events().NewRecord); // the shared rules came back with the set
+    QCOMPARE(calls, (QStringList{"module", "subsystem", "screen 2"}));
+    TEventToken moved = std::move(second);
+    QVERIFY(!second.IsActive());
+    moved.Release();
+    calls.clear();
+    f.AddClient("Jones", "J");
+    QCOMPARE(calls, (QStringList{"module", "subsystem"}));
+    QCOMPARE(f.Clients.Events().NewRecord.Count(THandlerTier::DataModule), 1); // the shared rule stays
+
+    // A handler that refuses stops those after it and the post.
+    TEventToken refuse =
+        f.Clients.Events().BeforePost.Subscribe([](TDataset&) { throw ERefusal("Locked."); }, THandlerTier::Subsystem);
+    TEventToken never = f.Clients.Events().BeforePost.Subscribe(log("never"));
+    calls.clear();
+    f.Clients.Edit();
+    f.Clients.FieldByName("GIVEN_NAME").SetValue("Jo");
+    QVERIFY(!RunGuarded([&] { f.Clients.Post(); }));
+    QCOMPARE(calls, QStringList());
+    QCOMPARE(f.Clients.State(), TDataset::TState::Edit);
+    QCOMPARE(f.Messages.Texts(), QStringList{"Locked."});
+
+    // A handler that drops itself while the event runs; a token outliving its dataset.
+    TEventToken self;
+    int runs = 0;
+    self = f.Clients.Events().AfterScroll.Subscribe([&](TDataset&) {
+        ++runs;
+        self.Release();
+    });
+    f.Clients.Events().AfterScroll(f.Clients);
+    f.Clients.Events().AfterScroll(f.Clients);
+    QCOMPARE(runs, 1);
+    TEventToken outliving;
+    {
+        TDataset temporary(f.Session, "Temporary");
+        outliving = temporary.Events().AfterPost.Subscribe(log("gone"));
+    }
+    outliving.Release();
 }
 
 void TstDataset::LockConflictLeavesTheRowInEdit()
@@ -540,17 +587,387 @@ void TstDataset::ModelFetchesAndEditsThroughTheDataset()
     const int active = f.Clients.FieldByName("ACTIVE_CLIENT").Index();
     QCOMPARE(model.data(model.index(0, active), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
-    // An edit goes through the dataset's rules: a refusing rule leaves the row unsaved.
-    f.Clients.Events().BeforePost = [](TDataset& ds) {
+    // Edits go through the dataset's rules when the view leaves the row, once per row: a refusing rule
+    // keeps the view on the row.
+    const TEventToken rule = f.Clients.Events().BeforePost.Subscribe([](TDataset& ds) {
         if (ds.FieldByName("FAMILY_NAME").AsString() == "Bad")
             StopWithError("No.");
-    };
+    });
+    int posts = 0;
+    const TEventToken counter = f.Clients.Events().AfterPost.Subscribe([&](TDataset&) { ++posts; });
+    QItemSelectionModel selection(&model);
+    model.FollowSelection(&selection);
+    QCOMPARE(selection.currentIndex().row(), f.Clients.CurrentRow());
     QVERIFY(model.setData(model.index(1, family), "Bad"));
+    QVERIFY(model.submit()); // the view is done with a cell, not with the row
     QCOMPARE(f.Clients.State(), TDataset::TState::Edit);
-    QVERIFY(!model.submit());
+    selection.setCurrentIndex(model.index(2, family), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(f.Messages.Texts(), QStringList{"No."});
+    QCOMPARE(f.Clients.CurrentRow(), 1);
+    QCOMPARE(selection.currentIndex().row(), 1);
     QVERIFY(model.setData(model.index(1, family), "Good"));
-    QVERIFY(model.submit());
+    QVERIFY(!model.setData(model.index(1, f.Clients.FieldByName("DOB").Index()), "31/2/1950"));
+    QVERIFY(model.setData(model.index(1, f.Clients.FieldByName("DOB").Index()), "1/2/1950"));
+    QCOMPARE(posts, 0);
+    selection.setCurrentIndex(model.index(2, family), QItemSelectionModel::ClearAndSelect);
+    QCOMPARE(posts, 1);
+    QCOMPARE(f.Clients.State(), TDataset::TState::Browse);
+    QCOMPARE(f.Clients.CurrentRow(), 2);
     QCOMPARE(model.data(model.index(1, list)).toString(), QStringLiteral("Good, X"));
+
+    // Sorting by a column is the database's; the view follows the row it was on.
+    model.sort(family, Qt::DescendingOrder);
+    QCOMPARE(f.Clients.SortField(), QStringLiteral("FAMILY_NAME"));
+    QCOMPARE(model.data(model.index(0, family)).toString(), QStringLiteral("Good"));
+    QCOMPARE(selection.currentIndex().row(), f.Clients.CurrentRow());
+}
+
+void TstDataset::TypedInput_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored"); // AsString() of what is stored, when taken
+    QTest::addColumn<QString>("refusal");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QTest::newRow("date") << "DOB" << "3/2/1950" << "1950-02-03" << "";
+    QTest::newRow("date with dashes") << "DOB" << " 03-02-1950 " << "1950-02-03" << "";
+    QTest::newRow("two-digit year") << "DOB" << "3.2.80" << "1980-02-03" << "";
+    QTest::newRow("today") << "DOB" << "Today" << today << "";
+    QTest::newRow("now as a date") << "DOB" << "now" << today << "";
+    QTest::newRow("blank date is null") << "DOB" << "  " << "" << "";
+    QTest::newRow("no such day") << "DOB" << "31/2/1950" << ""
+                                 << "\"31/2/1950\" is not a valid date for Date of Birth.";
+    QTest::newRow("money") << "MAINTENANCE_AMOUNT" << "$1,234.5" << "1234.50" << "";
+    QTest::newRow("negative money") << "MAINTENANCE_AMOUNT" << "-$0.05" << "-0.05" << "";
+    QTest::newRow("cents past the scale") << "MAINTENANCE_AMOUNT" << "12.345" << ""
+                                          << "MAINTENANCE_AMOUNT takes at most 2 decimal places.";
+    QTest::newRow("exact beyond a double") << "MAINTENANCE_AMOUNT" << "9007199254740993.01"
+                                           << "9007199254740993.01" << "";
+    QTest::newRow("not money") << "MAINTENANCE_AMOUNT" << "12,3x" << ""
+                               << "\"12,3x\" is not a valid number for MAINTENANCE_AMOUNT.";
+    QTest::newRow("whole number") << "REHAB_PLUS" << " 42 " << "42" << "";
+    QTest::newRow("fraction for a whole number") << "REHAB_PLUS" << "4.5" << ""
+                                                 << "\"4.5\" is not a valid whole number for REHAB_PLUS.";
+    QTest::newRow("out of range") << "REHAB_PLUS" << "3000000000" << ""
+                                  << "REHAB_PLUS must be between -2147483648 and 2147483647.";
+    QTest::newRow("T/F") << "ACTIVE_CLIENT" << "f" << "F" << "";
+    QTest::newRow("not T/F") << "ACTIVE_CLIENT" << "yes" << "" << "ACTIVE_CLIENT must be \"T\" or \"F\".";
+    QTest::newRow("date and time") << "CREATED" << "3/2/2020 1:05 pm" << "2020-02-03T13:05:00.000" << "";
+    QTest::newRow("bad time") << "CREATED" << "3/2/2020 25:00" << ""
+                              << "\"3/2/2020 25:00\" is not a valid date and time for CREATED.";
+    QTest::newRow("trimmed text fits") << "POSTCODE" << " 2000  " << " 2000  " << "";
+}
+
+void TstDataset::TypedInput()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    TFixture f;
+    f.Clients.SetDisplayLabels({{"DOB", "Date of Birth"}});
+    f.Clients.Open();
+    f.AddClient("Typed", "Tess");
+    f.Clients.Edit();
+    TField& target = f.Clients.FieldByName(field);
+    const QVariant before = target.Value();
+    try {
+        target.SetAsString(input);
+        QVERIFY2(refusal.isEmpty(), "taken where it should have been refused");
+        QCOMPARE(target.AsString(), stored);
+    } catch (const ERefusal& error) {
+        QCOMPARE(error.Text(), refusal);
+        QCOMPARE(target.Value(), before); // nothing changed
+    }
+    if (refusal.isEmpty()) {
+        f.Clients.Post();
+        QCOMPARE(f.Clients.FieldByName(field).IsNull(), stored.trimmed().isEmpty());
+    }
+}
+
+void TstDataset::RequiredFieldsAreCheckedBeforeTheDatabase()
+{
+    TFixture f;
+    TConnection& db = f.Database.Db();
+    db.ExecuteImmediate("CREATE TABLE REQUIRED_TEST (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) NOT NULL, "
+                        "CODE VARCHAR(5) DEFAULT 'X' NOT NULL, NOTE VARCHAR(10))");
+    QStringList executed;
+    db.SetMonitor([&](const TMonitorEvent& event) {
+        if (event.Kind == TMonitorEvent::TKind::Execute)
+            executed << event.Text;
+    });
+    TDataset list(f.Session, "Required");
+    list.SetSql("SELECT * FROM REQUIRED_TEST");
+    list.SetDisplayLabels({{"NAME", "Name"}});
+    list.Open();
+    QVERIFY(list.FieldByName("ID").Required()); // no generator fills it
+    QVERIFY(!list.FieldByName("CODE").Required()); // the database's default does
+    list.Append();
+    list.FieldByName("ID").SetValue(1);
+    list.SetBlankIsNull(true);
+    list.FieldByName("NAME").SetValue(""); // blank is null here
+    executed.clear();
+    QVERIFY(!RunGuarded([&] { list.Post(); }));
+    QCOMPARE(f.Messages.Texts(), QStringList{"Name must be entered!"});
+    QVERIFY(!executed.join('\n').contains("INSERT")); // the database never saw the row
+    QCOMPARE(list.State(), TDataset::TState::Insert);
+    list.FieldByName("NAME").SetValue("Named");
+    list.Post();
+    QCOMPARE(list.FieldByName("CODE").AsString(), QStringLiteral("X"));
+    // Clearing a column the database only fills on insert is refused the same way.
+    list.Edit();
+    list.FieldByName("CODE").Clear();
+    QVERIFY(!RunGuarded([&] { list.Post(); }));
+    QCOMPARE(f.Messages.Texts().last(), QStringLiteral("CODE must be entered!"));
+    db.SetMonitor({});
+}
+
+void TstDataset::HooksLookupAndCalculatedFields()
+{
+    TFixture f;
+    Exec(f.Database.Db(), "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, FAMILY_NAME) VALUES (1, 'Smith')");
+    Exec(f.Database.Db(), "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, FAMILY_NAME) VALUES (2, 'Jones')");
+    TDataset practitioners(f.Session, "Practitioners");
+    practitioners.SetSql("SELECT * FROM PRACTITIONERS ORDER BY FAMILY_NAME");
+    practitioners.Open();
+    f.Clients.AddLookupField("PRACTITIONER", "PRACTITIONER_PK", practitioners, "PRACTITIONER_PK", "FAMILY_NAME",
+                             "Practitioner");
+    f.Clients.AddCalculatedField("INITIALS", TFieldType::VarChar, [](const TDataset& ds, int row) {
+        return QVariant(ds.RowValue(row, "GIVEN_NAME").toString().left(1) +
+                        ds.RowValue(row, "FAMILY_NAME").toString().left(1));
+    });
+    f.Clients.Open();
+    f.AddClient("Quinn", "Quentin");
+    QCOMPARE(f.Clients.DataFieldCount() + 2, f.Clients.FieldCount());
+    QCOMPARE(f.Clients.FieldByName("INITIALS").AsString(), QStringLiteral("QQ"));
+    QVERIFY(f.Clients.FieldByName("INITIALS").ReadOnly());
+    QVERIFY(f.Clients.FieldByName("PRACTITIONER").IsNull());
+
+    int changes = 0;
+    f.Clients.FieldByName("PRACTITIONER_PK").SetChangeHook([&](TField&) { ++changes; });
+    f.Clients.FieldByName("FAMILY_NAME").SetValidateHook([](TField& field, const QVariant& value) {
+        if (value.toString().contains(u'!'))
+            throw ERefusal(field.DisplayLabel() + " may not shout.");
+    });
+    f.Clients.Edit();
+    f.Clients.FieldByName("PRACTITIONER").SetValue("jones"); // the list's text chooses the key
+    QCOMPARE(f.Clients.FieldByName("PRACTITIONER_PK").AsInteger(), 2);
+    QCOMPARE(f.Clients.FieldByName("PRACTITIONER").AsString(), QStringLiteral("Jones"));
+    QCOMPARE(changes, 1);
+    QVERIFY(!RunGuarded([&] { f.Clients.FieldByName("PRACTITIONER").SetValue("Nobody"); }));
+    QVERIFY(!RunGuarded([&] { f.Clients.FieldByName("INITIALS").SetValue("XX"); }));
+    QVERIFY(!RunGuarded([&] { f.Clients.FieldByName("FAMILY_NAME").SetValue("Quinn!"); }));
+    QCOMPARE(f.Messages.Texts(), (QStringList{"\"Nobody\" is not in the list for Practitioner.",
+                                              "INITIALS is calculated and cannot be changed.",
+                                              "FAMILY_NAME may not shout."}));
+    QCOMPARE(f.Clients.FieldByName("PRACTITIONER_PK").AsInteger(), 2);
+    QCOMPARE(f.Clients.FieldByName("FAMILY_NAME").AsString(), QStringLiteral("Quinn"));
+    f.Clients.FieldByName("GIVEN_NAME").SetValue("Ruth");
+    QCOMPARE(f.Clients.FieldByName("INITIALS").AsString(), QStringLiteral("RQ")); // from the edit buffer
+    f.Clients.Post();
+    QCOMPARE(Scalar(f.Database.Db(), "SELECT PRACTITIONER_PK FROM CLIENTS").toInt(), 2);
+
+    // Hooks and the dataset's own fields are there again after reopening; the shown order is kept.
+    f.Clients.Close();
+    f.Clients.SetFieldOrder({"PRACTITIONER", "FAMILY_NAME"});
+    f.Clients.Open();
+    f.Clients.FieldByName("OBJECT_ID").SetVisible(false);
+    QCOMPARE(f.Clients.FieldByName("PRACTITIONER").AsString(), QStringLiteral("Jones"));
+    QCOMPARE(f.Clients.DisplayFields().at(0)->FieldName(), QStringLiteral("PRACTITIONER"));
+    QCOMPARE(f.Clients.DisplayFields().at(1)->FieldName(), QStringLiteral("FAMILY_NAME"));
+    QVERIFY(!f.Clients.DisplayFields().contains(&f.Clients.FieldByName("OBJECT_ID")));
+    f.Clients.Edit();
+    QVERIFY(!RunGuarded([&] { f.Clients.FieldByName("FAMILY_NAME").SetValue("Again!"); }));
+    f.Clients.FieldByName("PRACTITIONER").Clear();
+    QVERIFY(f.Clients.FieldByName("PRACTITIONER_PK").IsNull());
+}
+
+void TstDataset::WriteStatementsFollowTheStatement()
+{
+    // A table browse pointed at one table, then another with columns in the same places.
+    TFixture f;
+    TConnection& db = f.Database.Db();
+    for (const char* table : {"FIRST_TABLE", "SECOND_TABLE"}) {
+        db.ExecuteImmediate(QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))")
+                                .arg(table));
+        Exec(db, QStringLiteral("INSERT INTO %1 VALUES (1, 'old')").arg(table));
+    }
+    TDataset browse(f.Session, "qBrowse");
+    for (const char* table : {"FIRST_TABLE", "SECOND_TABLE"}) {
+        browse.Close();
+        browse.SetSql(QStringLiteral("SELECT * FROM %1 ORDER BY ID").arg(table));
+        browse.Open();
+        browse.Edit();
+        browse.FieldByName("NAME").SetValue(QString::fromLatin1(table).toLower());
+        browse.Post();
+    }
+    QCOMPARE(Scalar(db, "SELECT NAME FROM FIRST_TABLE").toString(), QStringLiteral("first_table"));
+    QCOMPARE(Scalar(db, "SELECT NAME FROM SECOND_TABLE").toString(), QStringLiteral("second_table"));
+}
+
+void TstDataset::RefreshOfAFullyReadDatasetReadsEveryRow()
+{
+    TFixture f;
+    f.Clients.Open();
+    for (const char* name : {"Ames", "Bell", "Cobb", "Dale", "Eyre"})
+        f.AddClient(name, "X");
+    f.Clients.Close();
+    f.Clients.SetPageSize(0);
+    f.Clients.Open();
+    QVERIFY(f.Clients.MoveTo(1));
+    f.Clients.Refresh();
+    QVERIFY(f.Clients.AllFetched());
+    QCOMPARE(f.Clients.RowCount(), 5);
+    QCOMPARE(f.Clients.FieldByName("FAMILY_NAME").AsString(), QStringLiteral("Bell"));
+}
+
+void TstDataset::LocateReadsOnUnderAPickFilter()
+{
+    TFixture f;
+    f.Clients.Open();
+    for (const char* name : {"Ames", "Bell", "Cobb", "Dale", "Eyre", "Frey", "Gale", "Hart"})
+        f.AddClient(name, "X");
+    f.Clients.Close();
+    f.Clients.SetPageSize(2);
+    f.Clients.Open();
+    // Only the first and the seventh client show: pages in between add no row.
+    f.Clients.SetPickFilter([](const TDataset& ds, int row) {
+        const QString name = ds.StoredValue(row, "FAMILY_NAME").toString();
+        return name == u"Ames" || name == u"Gale";
+    });
+    f.Clients.SetPickFilterActive(true);
+    QVERIFY(f.Clients.Locate("FAMILY_NAME", "Gale"));
+    QCOMPARE(f.Clients.FieldByName("FAMILY_NAME").AsString(), QStringLiteral("Gale"));
+    QVERIFY(!f.Clients.Locate("FAMILY_NAME", "Hart")); // hidden
+    QVERIFY(f.Clients.Locate(QStringList{"FAMILY_NAME"}, QVariantList{"Ames"}));
+}
+
+void TstDataset::DetailIsPostedBeforeTheMasterMoves()
+{
+    TFixture f;
+    f.Clients.Open();
+    const int able = f.AddClient("Able", "Ann");
+    const int cole = f.AddClient("Cole", "Cat");
+    f.Notes.Open();
+    f.Clients.Locate("CLIENT_PK", able);
+    f.Notes.Append();
+    f.Notes.FieldByName("NOTE").SetValue("typed for Able");
+    f.Clients.Locate("CLIENT_PK", cole);
+    // The note went to Able, and the detail follows Cole.
+    QCOMPARE(Scalar(f.Database.Db(), "SELECT CLIENT_PK FROM NOTES").toInt(), able);
+    QCOMPARE(f.Notes.State(), TDataset::TState::Browse);
+    QCOMPARE(f.Notes.RowCount(), 0);
+
+    // When the detail's post is refused, the master stays and the typing is kept.
+    const TEventToken refuse = f.Notes.Events().BeforePost.Subscribe([](TDataset&) { throw ERefusal("Not yet."); });
+    f.Notes.Append();
+    f.Notes.FieldByName("NOTE").SetValue("typed for Cole");
+    QVERIFY(!RunGuarded([&] { f.Clients.Locate("CLIENT_PK", able); }));
+    QCOMPARE(f.Clients.FieldByName("CLIENT_PK").AsInteger(), cole);
+    QCOMPARE(f.Notes.State(), TDataset::TState::Insert);
+    QCOMPARE(f.Notes.FieldByName("NOTE").AsString(), QStringLiteral("typed for Cole"));
+    QCOMPARE(f.Notes.FieldByName("CLIENT_PK").AsInteger(), cole);
+}
+
+void TstDataset::BlobsAreReadWhenTheirFieldIsRead()
+{
+    TFixture f;
+    f.Clients.Open();
+    for (int i = 0; i < 3; ++i) {
+        f.AddClient(QStringLiteral("Blob%1").arg(i), "X");
+        f.Clients.Edit();
+        f.Clients.FieldByName("NOTES").SetValue(QStringLiteral("notes of %1").arg(i));
+        f.Clients.FieldByName("ALERT").SetValue(QStringLiteral("alert of %1").arg(i));
+        f.Clients.Post();
+    }
+    QStringList blobReads;
+    f.Database.Db().SetMonitor([&](const TMonitorEvent& event) {
+        if (event.Kind == TMonitorEvent::TKind::Execute && event.Text.startsWith("SELECT \""))
+            blobReads << event.Text;
+    });
+    f.Clients.Close();
+    f.Clients.Open();
+    while (f.Clients.Next()) {
+    }
+    QCOMPARE(blobReads, QStringList()); // the whole list walked, no blob read
+    f.Clients.First();
+    QCOMPARE(f.Clients.FieldByName("NOTES").AsString(), QStringLiteral("notes of 0"));
+    QCOMPARE(f.Clients.FieldByName("NOTES").AsString(), QStringLiteral("notes of 0"));
+    QCOMPARE(f.Clients.ValueAt(2, f.Clients.FieldByName("NOTES").Index()).toString(), QStringLiteral("notes of 2"));
+    // One statement read the notes of the rows that follow too; the alerts stay unread.
+    QCOMPARE(blobReads.size(), 1);
+    QVERIFY(blobReads.first().contains("\"NOTES\""));
+    QVERIFY(!blobReads.first().contains("ALERT"));
+    // An edit of another column leaves the unread blob alone.
+    f.Clients.Edit();
+    f.Clients.FieldByName("GIVEN_NAME").SetValue("Y");
+    f.Clients.Post();
+    QCOMPARE(Scalar(f.Database.Db(), "SELECT ALERT FROM CLIENTS WHERE FAMILY_NAME = 'Blob0'").toString(),
+             QStringLiteral("alert of 0"));
+    QCOMPARE(f.Clients.FieldByName("ALERT").OldValue().toString(), QStringLiteral("alert of 0"));
+    f.Database.Db().SetMonitor({});
+}
+
+void TstDataset::SortAndFilterByTheDatabase()
+{
+    TFixture f;
+    f.Clients.Open();
+    for (const auto& [family, city] : {std::pair{"Ames", "Perth"}, {"Bell", "Albany"}, {"Cobb", "Perth"},
+                                       {"Dale", "Albany"}, {"Eyre", "Broome"}})
+        f.AddClient(family, city);
+    f.Clients.Locate("FAMILY_NAME", "Cobb");
+    // The client filter of the main window stays under the grid's own.
+    f.Clients.Close();
+    f.Clients.Sql().Where = "ACTIVE_CLIENT = 'T' OR ACTIVE_CLIENT IS NULL";
+    f.Clients.SetPageSize(2);
+    f.Clients.Open();
+    f.Clients.Locate("FAMILY_NAME", "Cobb");
+    f.Clients.SetSortField("GIVEN_NAME", true);
+    QCOMPARE(f.Clients.FieldByName("FAMILY_NAME").AsString(), QStringLiteral("Cobb")); // found again
+    QStringList order;
+    for (f.Clients.First(); !f.Clients.Eof(); f.Clients.Next())
+        order << f.Clients.FieldByName("FAMILY_NAME").AsString();
+    // Equal cities keep the key's order.
+    QCOMPARE(order, (QStringList{"Ames", "Cobb", "Eyre", "Bell", "Dale"}));
+
+    using T = TDataset::TFilterCondition;
+    f.Clients.SetFilter({{"GIVEN_NAME", T::Equal, "Perth"}, {"ACTIVE_CLIENT", T::Equal, "TRUE"}});
+    QCOMPARE(f.Clients.RecordCount(), 2);
+    QCOMPARE(f.Clients.RowCount(), 2);
+    // A value is bound, never pasted into the statement.
+    f.Clients.SetFilter({{"FAMILY_NAME", T::StartsWith, "A' OR 1=1 --"}});
+    QCOMPARE(f.Clients.RowCount(), 0);
+    f.Clients.SetFilter({{"FAMILY_NAME", T::Contains, "OB"}});
+    QCOMPARE(f.Clients.RowCount(), 1);
+    QVERIFY(!RunGuarded([&] { f.Clients.SetFilter({{"NO_SUCH", T::Equal, "x"}}); }));
+    QVERIFY(!RunGuarded([&] { f.Clients.SetFilter({{"DOB", T::Equal, "soon"}}); }));
+    QCOMPARE(f.Clients.RowCount(), 1); // a refused filter changes nothing
+    f.Clients.SetFilter({});
+    f.Clients.SetSortField({});
+    QCOMPARE(f.Clients.RecordCount(), 5);
+    f.Clients.First();
+    QCOMPARE(f.Clients.FieldByName("FAMILY_NAME").AsString(), QStringLiteral("Ames"));
+}
+
+void TstDataset::ModelHonoursDisabledControls()
+{
+    TFixture f;
+    f.Clients.Open();
+    for (const char* name : {"Ames", "Bell", "Cobb"})
+        f.AddClient(name, "X");
+    TDatasetModel model(&f.Clients);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    f.Clients.DisableControls();
+    f.Clients.First();
+    f.Clients.Delete();
+    f.Clients.Refresh();
+    QCOMPARE(model.rowCount(), 3); // the view sees nothing while a routine walks the dataset
+    QVERIFY(!model.data(model.index(2, 0)).isValid()); // and reads nothing that is gone
+    QCOMPARE(resets.count() + removed.count(), 0);
+    f.Clients.EnableControls();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(resets.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TstDataset)

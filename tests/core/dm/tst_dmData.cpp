@@ -125,8 +125,11 @@ void TstDmData::EveryDatasetOpensOnAFreshDatabase()
     QVERIFY(reported > 80);
     for (TDataset* dataset : f.Dm.OpenAtStart()) {
         QVERIFY2(dataset->IsOpen(), qPrintable(dataset->Name()));
-        QVERIFY2(bool(dataset->Events().BeforeCancel), qPrintable(dataset->Name()));
     }
+    // Every dataset asks before changes go, whether it opened at start or not.
+    for (TDataset* dataset : f.Dm.Datasets())
+        QVERIFY2(dataset->Events().BeforeCancel.Count(THandlerTier::DataModule) == 1,
+                 qPrintable(dataset->Name()));
     QVERIFY(!f.Dm.PMI.IsOpen());
     QVERIFY(!f.Dm.Client_Notes.IsOpen());
     // The ones other screens open must open too.
