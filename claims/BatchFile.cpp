@@ -1,5 +1,6 @@
 #include "claims/BatchFile.h"
 
+#include "core/routines/TextRoutines.h"
 #include "platform/CodePage1252.h"
 
 #include <QFile>
@@ -201,6 +202,36 @@ QString PreviousCopyName(const QString& base, int number, const std::function<bo
         if (!exists(numbered))
             return numbered;
     }
+}
+
+QVector<TBatchField> BreakBatchLine(const QString& line, const QStringList& labels)
+{
+    QVector<TBatchField> fields;
+    QString current;
+    for (const QChar c : line) {
+        if (c != u'|') {
+            current += c;
+            continue;
+        }
+        fields << TBatchField{labels.value(fields.size()), current.isEmpty() ? QStringLiteral("NULL") : current};
+        current.clear();
+    }
+    return fields;
+}
+
+bool BatchFileListBefore(const QString& a, const QString& b)
+{
+    auto number = [](const QString& name) {
+        const int dot = name.lastIndexOf(u'.');
+        bool ok = false;
+        const qint64 value = dot < 0 ? 0 : AlphanumericOnly(name.mid(dot + 1)).toLongLong(&ok);
+        return ok ? value : 0;
+    };
+    const qint64 left = number(a);
+    const qint64 right = number(b);
+    if (left != 0 && right != 0 && left != right)
+        return left > right;
+    return a.compare(b, Qt::CaseInsensitive) > 0;
 }
 
 TBatchNumbering NextBatchNumber(std::optional<int> fileNumber, int lastLogged,

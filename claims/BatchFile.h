@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -112,6 +113,21 @@ QString BatchNumberOfFile(const QString& fileName);
 // Where the previous e-claim file is kept: base + "." + number, or base + "." + number + "[n]" with the
 // smallest n from 1 that is free.
 QString PreviousCopyName(const QString& base, int number, const std::function<bool(const QString&)>& exists);
+
+// One line of a batch file broken into its fields for display: each field up to a "|" with the label of
+// its place (labels run out: no label), "NULL" for an empty field; characters after the last "|" are not
+// shown. `labels` are those of the line's segment, in field order.
+struct TBatchField
+{
+    QString Segment;
+    QString Value;
+};
+QVector<TBatchField> BreakBatchLine(const QString& line, const QStringList& labels);
+
+// The order of the batch view's file list, newest first: files whose extensions, reduced to letters and
+// digits, both read as non-zero whole numbers by those numbers ("ECLAIMS.18" before "ECLAIMS.17", a copy
+// "ECLAIMS.17[1]" reads as 171), other files by name without regard to case.
+bool BatchFileListBefore(const QString& a, const QString& b);
 
 // The next batch number of a Minor CSID from the number of its current file (none when there is no
 // file) and its batch log.

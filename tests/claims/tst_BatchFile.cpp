@@ -246,6 +246,28 @@ private slots:
         QCOMPARE(BatchNumberOfLine(line), number);
     }
 
+    void BreakingALine()
+    {
+        const QVector<TBatchField> fields =
+            BreakBatchLine(QStringLiteral("Z15|TRL|1||01022024 17:05:09|tail"),
+                           {QStringLiteral("Segment"), QStringLiteral("Record"), QStringLiteral("Claims")});
+        QCOMPARE(fields.size(), 5);
+        QCOMPARE(fields[0].Segment, QStringLiteral("Segment"));
+        QCOMPARE(fields[0].Value, QStringLiteral("Z15"));
+        QCOMPARE(fields[2].Value, QStringLiteral("1"));
+        QCOMPARE(fields[3].Segment, QString());
+        QCOMPARE(fields[3].Value, QStringLiteral("NULL"));
+        QCOMPARE(fields[4].Value, QStringLiteral("01022024 17:05:09"));
+    }
+
+    void FileListOrder()
+    {
+        QStringList names = {"ECLAIMS.17", "eclaims.txt", "ECLAIMS.18", "ECLAIMS.17[1]", "ECLAIMS.9", "Archive.zip"};
+        std::sort(names.begin(), names.end(), BatchFileListBefore);
+        QCOMPARE(names, (QStringList{"eclaims.txt", "ECLAIMS.17[1]", "ECLAIMS.18", "ECLAIMS.17", "ECLAIMS.9",
+                                     "Archive.zip"}));
+    }
+
     void PreviousCopies()
     {
         QStringList taken;
