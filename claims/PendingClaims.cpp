@@ -183,6 +183,16 @@ bool PendingClaims::SendToPending(TConnection& db, qint64 claimKey)
     return sent;
 }
 
+TDecimal PendingClaims::PendingWorthToday(TConnection& db)
+{
+    TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+    TStatement sum(tr, QStringLiteral("SELECT SUM(CLAIMS.ITEM_TOTAL + CLAIMS.FITTING_TOTAL) FROM CLAIMS WHERE "
+                                      "(CLAIMS.PENDING = 'T') AND (CLAIMS.SERVICE_DATE <= CURRENT_DATE)"));
+    const QVariant value = sum.ExecuteAndFetch() ? sum.Value(0) : QVariant();
+    sum.CloseCursor();
+    return value.userType() == qMetaTypeId<TDecimal>() ? value.value<TDecimal>() : TDecimal();
+}
+
 int PendingClaims::RemoveFromPending(TConnection& db, qint64 clientKey, const QDate& serviceDate)
 {
     if (!AskChoice(QStringLiteral("If you proceed, all Pending Claims for this client for this date\rwill be "

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/TDecimal.h"
+
 #include <QDate>
 
 class TConnection;
@@ -15,6 +17,10 @@ bool SendToPending(TConnection& db, qint64 claimKey);
 // Takes every pending e-claim of the client and date off the pending list after asking; they become
 // ordinary claims again. The number of claims taken off; -1 when the question was declined.
 int RemoveFromPending(TConnection& db, qint64 clientKey, const QDate& serviceDate);
+
+// What the pending claims that could be lodged today are worth (items and fittings); 0 when none. The
+// start-up reminder offers a batch when it is more than 0.
+TDecimal PendingWorthToday(TConnection& db);
 
 // Items the programme does not take electronically.
 bool IsManualItem(const QString& item);

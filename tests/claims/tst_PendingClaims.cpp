@@ -62,6 +62,9 @@ private slots:
         QCOMPARE(ClaimState(Db(), paid), QStringLiteral("TFFT"));
         QCOMPARE(ClaimState(Db(), otherDay), QStringLiteral("FFFF"));
         QVERIFY(m_messages.Records().isEmpty());
+        // Three claims of 100.00 without tax wait to be lodged; one of next year does not count yet.
+        Claim(Db(), m_client, "600", QDate::currentDate().addYears(1), m_csid, TState::Pending);
+        QCOMPARE(PendingClaims::PendingWorthToday(Db()), TDecimal::Parse("300.00"));
 
         // Taken off again: every pending e-claim of that day, whichever claim the view stood on.
         m_messages.Press(QStringLiteral("&OK"));
