@@ -250,6 +250,21 @@ private slots:
                  1);
     }
 
+    // The log keeps at most 62,000 characters of batch text; the file on disk is always whole.
+    void LongBatch()
+    {
+        const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
+        for (int day = 0; day < 260; ++day)
+            Claim(Db(), client, QStringLiteral("600"), QDate(2023, 1, 1).addDays(day), QStringLiteral("1234"));
+        const TBatchResult result = Prepare();
+        QVERIFY(result.Prepared);
+        QCOMPARE(result.Claims, 260);
+        QVERIFY(Read(result.FileName).size() > TBatchPreparation::MaxLoggedText);
+        QVERIFY(Read(result.FileName).endsWith("|01032024 09:30:15|\r\n"));
+        QCOMPARE(TestSql::Scalar(Db(), QStringLiteral("SELECT BATCH_FILE FROM ECLAIMS_LOG")).toString(),
+                 QStringLiteral("Batch file exceeded 64K size limit!"));
+    }
+
     void NothingToDo()
     {
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
