@@ -80,8 +80,8 @@ TBatchLogResetResult ResetBatchLog(TConnection& db, const QString& login, const 
     QStringList files;
     for (const QString& pattern : {QStringLiteral("ECLAIMS.*"), QStringLiteral("*.ZIP")})
         for (const QString& name : TFileLookup::Glob(eClaimFolder, pattern))
-            if (!files.contains(name))
-                files << name;
+            if (!files.contains(folder.filePath(name)))
+                files << folder.filePath(name);
     files << logFile;
     result.Archive = QDir(archiveFolder).filePath(QStringLiteral("ECLAIMS") + stamp + QStringLiteral(".ZIP"));
     try {
@@ -111,7 +111,7 @@ TBatchLogResetResult ResetBatchLog(TConnection& db, const QString& login, const 
     // 8. The files of a particular Minor CSID ("ECLAIMS1234.TXT") match none of these and stay.
     for (const QString& pattern : {QStringLiteral("*.ZIP"), QStringLiteral("ECLAIMS.*"), QStringLiteral("*.XML")})
         for (const QString& name : TFileLookup::Glob(eClaimFolder, pattern))
-            if (QFile::remove(name))
+            if (QFile::remove(folder.filePath(name)))
                 ++result.FilesDeleted;
     result.Done = true;
     return result;

@@ -17,9 +17,12 @@ bool IsTrue(const QVariant& value)
     return value.toString().trimmed().compare(QLatin1String("T"), Qt::CaseInsensitive) == 0;
 }
 
+// A value is there when it is not null and, for text, not blank.
 bool IsSet(const QVariant& value)
 {
-    return value.isValid() && !value.isNull() && !value.toString().trimmed().isEmpty();
+    if (!value.isValid() || value.isNull())
+        return false;
+    return value.typeId() != QMetaType::QString || !value.toString().trimmed().isEmpty();
 }
 
 QDate DateOf(const QVariant& value)

@@ -116,7 +116,7 @@ TReconcileResult TReconciliation::Run(const TResponse& response)
             .Bind(QStringLiteral("TAX_PAID"), QVariant::fromValue(response.TaxPaid))
             .Bind(QStringLiteral("PAYMENT_DUE"), DateOrNull(response.PaymentDue))
             .Bind(QStringLiteral("MINOR_CSID"), response.MinorCsid);
-        insert.Execute();
+        insert.ExecuteAndFetch();
         result.ElogPk = insert.Value(0).toLongLong();
         result.LogRowCreated = true;
     }
@@ -172,7 +172,7 @@ TReconcileResult TReconciliation::Run(const TResponse& response)
                     client.ObjectId = NewObjectId();
                     newClient.Bind(QStringLiteral("OBJECT_ID"), client.ObjectId)
                         .Bind(QStringLiteral("OHS_NUMBER"), item.ClientNumber);
-                    newClient.Execute();
+                    newClient.ExecuteAndFetch();
                     client.Key = newClient.Value(0).toLongLong();
                     recreated.insert(key, client);
                     ++result.ClientsRecreated;

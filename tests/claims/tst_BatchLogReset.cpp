@@ -76,7 +76,12 @@ private slots:
         m_messages.Press(QStringLiteral("&Yes"));
         m_messages.Press(QStringLiteral("&Yes"));
         const QDateTime now(QDate(2024, 3, 1), QTime(12, 0));
-        const TBatchLogResetResult result = ResetBatchLog(Db(), QStringLiteral("CORVANEL"), m_folder, now);
+        TBatchLogResetResult result;
+        try {
+            result = ResetBatchLog(Db(), QStringLiteral("CORVANEL"), m_folder, now);
+        } catch (const ESilentAbort&) {
+            QFAIL(qPrintable(m_messages.Texts().join(u'|')));
+        }
         QVERIFY(result.Done);
         QCOMPARE(result.Archive, QDir(m_folder).filePath(QStringLiteral("Archive/ECLAIMS93525000.ZIP")));
         QCOMPARE(result.LogRows, 2);

@@ -64,8 +64,16 @@ class TestBatchPreparation : public QObject
 
     std::unique_ptr<TTestDatabase> m_db;
     QString m_folder;
-    TScriptedMessenger m_messages;
+    // A fresh one for every test and every stop: an answer left unused must not answer a later question.
+    std::unique_ptr<TScriptedMessenger> m_script;
     int m_portal = 0;
+
+    TScriptedMessenger& Messages(bool fresh = false)
+    {
+        if (fresh || !m_script)
+            m_script = std::make_unique<TScriptedMessenger>();
+        return *m_script;
+    }
 
     TConnection& Db() { return m_db->Db(); }
 
@@ -92,9 +100,8 @@ class TestBatchPreparation : public QObject
     }
     TBatchResult Prepare(const QString& choice = {})
     {
-        m_messages.Clear();
-        m_messages.Press(QStringLiteral("&Yes"));
-        return Prepare(Options(choice), m_messages);
+        Messages(true).Press(QStringLiteral("&Yes"));
+        return Prepare(Options(choice), Messages());
     }
     // A preparation that stops with a message: the message.
     QString Stopped(const QString& choice = {})
@@ -102,7 +109,7 @@ class TestBatchPreparation : public QObject
         try {
             Prepare(choice);
         } catch (const ESilentAbort&) {
-            return m_messages.Records().back().Text;
+            return Messages().Records().back().Text;
         }
         return QStringLiteral("not stopped");
     }
@@ -135,7 +142,7 @@ private slots:
         QCOMPARE(result.FileName, QDir(m_folder).filePath(QStringLiteral("ECLAIMS.TXT")));
         QCOMPARE(result.Claims, 1);
         QCOMPARE(result.Items, 2);
-        QCOMPARE(m_messages.Records().front().Text, QStringLiteral("Prepare new claim batch for Office 1234 now?"));
+        QCOMPARE(Messages().Records().front().Text, QStringLiteral("Prepare new claim batch for Office 1234 now?"));
         QCOMPARE(m_portal, 1);
 
         const QStringList lines = QString::fromLatin1(Read(result.FileName)).split(QStringLiteral("\r\n"));
@@ -168,9 +175,8 @@ private slots:
         const qint64 second = Claim(Db(), client, QStringLiteral("600"), QDate(2024, 1, 5), QStringLiteral("5678"));
 
         QCOMPARE(Stopped(QStringLiteral("9999")), QStringLiteral("Invalid Minor CSID Number!"));
-        m_messages.Clear();
-        QVERIFY(!Prepare(Options(QStringLiteral("cancel")), m_messages).Prepared);
-        QVERIFY(m_messages.Records().isEmpty());
+        QVERIFY(!Prepare(Options(QStringLiteral("cancel")), Messages(true)).Prepared);
+        QVERIFY(Messages().Records().isEmpty());
 
         const TBatchResult result = Prepare(QStringLiteral("5678"));
         QVERIFY(result.Prepared);
@@ -242,7 +248,7 @@ private slots:
             QCOMPARE(Read(result.PreviousCopy), FileOfBatch(fileBatch));
         for (const QString& name : copies)
             QCOMPARE(Read(QDir(m_folder).filePath(name)), QByteArray("older"));
-        const bool warning = m_messages.Texts().filter(QStringLiteral("out of sequence")).size() == 1;
+        const bool warning = Messages().Texts().filter(QStringLiteral("out of sequence")).size() == 1;
         QCOMPARE(warning, warned);
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM ECLAIMS_LOG WHERE MINOR_CSID = '1234' AND "
                                       "BATCH_NUMBER = %1")
@@ -270,9 +276,8 @@ private slots:
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
         const qint64 claim = Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
         // Declined: nothing happens.
-        m_messages.Clear();
-        m_messages.Press(QStringLiteral("&No"));
-        QVERIFY(!Prepare(Options(), m_messages).Prepared);
+        Messages(true).Press(QStringLiteral("&No"));
+        QVERIFY(!Prepare(Options(), Messages()).Prepared);
         QCOMPARE(ClaimState(Db(), claim), QStringLiteral("TTFF"));
 
         TestSql::Exec(Db(), QStringLiteral("UPDATE CLAIMS SET PENDING = 'F'"));
@@ -341,12 +346,11 @@ private slots:
                 Write(current, FileOfBatch(4));
             TBatchPreparationOptions options = Options();
             options.ReportFolder = reports;
-            m_messages.Clear();
-            m_messages.Press(QStringLiteral("&Yes"));
-            const TBatchResult result = Prepare(options, m_messages);
+            Messages(true).Press(QStringLiteral("&Yes"));
+            const TBatchResult result = Prepare(options, Messages());
             QVERIFY(!result.Prepared);
             QVERIFY(result.RolledBack);
-            const QString message = m_messages.Texts().back();
+            const QString message = Messages().Texts().back();
             QVERIFY2(message.startsWith(QStringLiteral("An error was encountered while updating the database:"
                                                        "\r\r")),
                      qPrintable(message));
@@ -387,7 +391,8 @@ private slots:
         const TBatchResult result = Prepare(Options(), race);
         QVERIFY(result.Prepared);
         QCOMPARE(result.Claims, 1);
-        QVERIFY(!Read(result.FileName).contains(QString::number(late).toLatin1() + '|'));
+        QVERIFY(Read(result.FileName).contains("|CLM|" + QByteArray::number(selected) + '|'));
+        QVERIFY(!Read(result.FileName).contains("|CLM|" + QByteArray::number(late) + '|'));
         QCOMPARE(ClaimState(Db(), selected), QStringLiteral("TFTF"));
         QCOMPARE(ClaimState(Db(), late), QStringLiteral("TTFF"));
 
