@@ -68,11 +68,15 @@ private slots:
 
     void PendingAndBack()
     {
-        const QString where = QStringLiteral(" FROM CLAIMS C WHERE C.ITEM = '600' AND C.E_CLAIM = 'F' AND NOT EXISTS "
-                                             "(SELECT 1 FROM CLAIMS O WHERE O.CLIENT_PK = C.CLIENT_PK AND "
-                                             "O.SERVICE_DATE = C.SERVICE_DATE AND O.CLAIM_PK <> C.CLAIM_PK)");
-        const qint64 claim = Scalar("SELECT FIRST 1 C.CLAIM_PK" + where).toLongLong();
+        // An assessment alone on its day, as a new claim.
+        const qint64 claim = Scalar("SELECT FIRST 1 C.CLAIM_PK FROM CLAIMS C WHERE C.ITEM = '600' AND NOT EXISTS "
+                                    "(SELECT 1 FROM CLAIMS O WHERE O.CLIENT_PK = C.CLIENT_PK AND O.SERVICE_DATE = "
+                                    "C.SERVICE_DATE AND O.CLAIM_PK <> C.CLAIM_PK) ORDER BY C.CLAIM_PK")
+                                 .toLongLong();
         QVERIFY(claim > 0);
+        Scalar("UPDATE CLAIMS SET E_CLAIM = 'F', PENDING = 'F', PROCESSING = 'F', PAID = 'F', ELOG_PK = NULL, "
+               "PAYMENT_DUE = NULL, ERROR_CODE = NULL WHERE CLAIM_PK = :PK",
+               {{"PK", claim}});
         const QString client = Scalar("SELECT CLIENT_PK FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toString();
         const QString day =
             Scalar("SELECT SERVICE_DATE FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toDate().toString(Qt::ISODate);
@@ -119,6 +123,10 @@ private slots:
 
     void BatchResponseReconcile()
     {
+        // The claims of the last two months wait for the next batch.
+        Scalar("UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T', PROCESSING = 'F', PAID = 'F', ELOG_PK = NULL, "
+               "PAYMENT_DUE = NULL, ERROR_CODE = NULL WHERE SERVICE_DATE >= '2024-03-20'");
+        QVERIFY(Scalar("SELECT COUNT(*) FROM CLAIMS WHERE PENDING = 'T'").toInt() > 5);
         // A copy prepared with the same time gives the same file, byte for byte.
         const QString copy = m_dir.filePath(QStringLiteral("copy.fdb"));
         QVERIFY(QFile::copy(m_db, copy));
@@ -126,14 +134,6 @@ private slots:
         const QString copyFolder = m_dir.filePath(QStringLiteral("EClaimsCopy"));
         QDir().mkpath(folder);
         QDir().mkpath(copyFolder);
-        // Every claim that has not been in a batch waits for the next one.
-        {
-            TConnection db(Params(m_db));
-            db.Open();
-            TestSql::Exec(db, QStringLiteral("UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T' WHERE ELOG_PK IS NULL "
-                                             "AND PAID = 'F' AND PROCESSING = 'F'"));
-            db.Close();
-        }
         const QStringList prepare = {"claims", "prepare", "--minor-csid", "DEMO01", "--now", "2024-05-20 17:00:00"};
 
         TProgramRun run = Cli(prepare + QStringList{"--db", m_db, "--dir", folder});
