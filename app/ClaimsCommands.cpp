@@ -61,10 +61,10 @@ TCliArgs Parse(const QStringList& raw, QStringList known, const char* what, int 
     if (!args.Options.contains(QStringLiteral("db")))
         throw EUsage(QStringLiteral("claims %1 needs --db DSN").arg(QLatin1String(what)).toStdString());
     if (args.Positional.size() != positional)
-        throw EUsage(positional == 1 ? QStringLiteral("claims %1 needs one ZIP").arg(QLatin1String(what)).toStdString()
-                                     : QStringLiteral("claims %1 takes no further words")
-                                           .arg(QLatin1String(what))
-                                           .toStdString());
+        throw EUsage(
+            positional == 1
+                ? QStringLiteral("claims %1 needs one ZIP").arg(QLatin1String(what)).toStdString()
+                : QStringLiteral("claims %1 takes no further words").arg(QLatin1String(what)).toStdString());
     return args;
 }
 
@@ -103,9 +103,10 @@ int Pending(TCli& cli, const QStringList& raw)
     QVariant claim;
     {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-        TStatement first(tr, QStringLiteral("SELECT FIRST 1 CLAIM_PK FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK AND "
-                                            "SERVICE_DATE = :SERVICE_DATE ORDER BY IIF(PENDING = 'F' AND "
-                                            "PROCESSING = 'F' AND PAID = 'F', 0, 1), CLAIM_PK"));
+        TStatement first(
+            tr, QStringLiteral("SELECT FIRST 1 CLAIM_PK FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK AND "
+                               "SERVICE_DATE = :SERVICE_DATE ORDER BY IIF(PENDING = 'F' AND "
+                               "PROCESSING = 'F' AND PAID = 'F', 0, 1), CLAIM_PK"));
         first.Bind(QStringLiteral("CLIENT_PK"), client).Bind(QStringLiteral("SERVICE_DATE"), date);
         if (first.ExecuteAndFetch())
             claim = first.Value(0);
@@ -122,8 +123,9 @@ int Pending(TCli& cli, const QStringList& raw)
         return 1;
     }
     TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-    TStatement count(tr, QStringLiteral("SELECT COUNT(*) FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK AND SERVICE_DATE "
-                                        "= :SERVICE_DATE AND E_CLAIM = 'T' AND PENDING = 'T'"));
+    TStatement count(
+        tr, QStringLiteral("SELECT COUNT(*) FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK AND SERVICE_DATE "
+                           "= :SERVICE_DATE AND E_CLAIM = 'T' AND PENDING = 'T'"));
     count.Bind(QStringLiteral("CLIENT_PK"), client).Bind(QStringLiteral("SERVICE_DATE"), date);
     count.ExecuteAndFetch();
     cli.Out() << count.Value(0).toLongLong() << " claim(s) of client " << client << " on " << IsoDate(date)
@@ -141,7 +143,8 @@ int Unpend(TCli& cli, const QStringList& raw)
     QVariant client, date;
     {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-        TStatement read(tr, QStringLiteral("SELECT CLIENT_PK, SERVICE_DATE FROM CLAIMS WHERE CLAIM_PK = :CLAIM_PK"));
+        TStatement read(
+            tr, QStringLiteral("SELECT CLIENT_PK, SERVICE_DATE FROM CLAIMS WHERE CLAIM_PK = :CLAIM_PK"));
         read.Bind(QStringLiteral("CLAIM_PK"), claim);
         if (read.ExecuteAndFetch()) {
             client = read.Value(0);
@@ -163,12 +166,12 @@ int Unpend(TCli& cli, const QStringList& raw)
 
 int Prepare(TCli& cli, const QStringList& raw)
 {
-    const TCliArgs args = Parse(raw,
-                                {QStringLiteral("minor-csid"), QStringLiteral("dir"), QStringLiteral("now"), Yes},
-                                "prepare", 0);
+    const TCliArgs args = Parse(
+        raw, {QStringLiteral("minor-csid"), QStringLiteral("dir"), QStringLiteral("now"), Yes}, "prepare", 0);
     TBatchPreparationOptions options;
     if (args.Options.contains(QStringLiteral("now"))) {
-        options.Now = QDateTime::fromString(args.Option(QStringLiteral("now")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        options.Now =
+            QDateTime::fromString(args.Option(QStringLiteral("now")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!options.Now.isValid())
             throw EUsage("--now takes a time as \"YYYY-MM-DD HH:MM:SS\"");
     }
@@ -176,7 +179,8 @@ int Prepare(TCli& cli, const QStringList& raw)
     options.EClaimFolder = args.Option(QStringLiteral("dir"), settings.ReadText(Setting::EClaimDir));
     options.ReportFolder = settings.ReadText(Setting::ReportDir);
     if (!QFileInfo(options.EClaimFolder).isDir())
-        throw EUsage(QStringLiteral("The e-claim folder %1 does not exist").arg(options.EClaimFolder).toStdString());
+        throw EUsage(
+            QStringLiteral("The e-claim folder %1 does not exist").arg(options.EClaimFolder).toStdString());
     const bool chosen = args.Options.contains(QStringLiteral("minor-csid"));
     options.ChooseMinorCsid = [&](const QString&) -> std::optional<QString> {
         if (!chosen)
@@ -198,8 +202,10 @@ int Prepare(TCli& cli, const QStringList& raw)
               << result.Claims << " claim(s), " << result.Items << " item(s)\n"
               << QDir::toNativeSeparators(result.FileName) << '\n';
     if (!result.PreviousCopy.isEmpty())
-        cli.Out() << "The previous batch file is kept as " << QDir::toNativeSeparators(result.PreviousCopy) << '\n';
-    cli.Out() << "Upload the file through the claiming portal: " << settings.ReadText(Setting::OHS_URL) << '\n';
+        cli.Out() << "The previous batch file is kept as " << QDir::toNativeSeparators(result.PreviousCopy)
+                  << '\n';
+    cli.Out() << "Upload the file through the claiming portal: " << settings.ReadText(Setting::OHS_URL)
+              << '\n';
     return 0;
 }
 
@@ -233,7 +239,8 @@ QJsonObject ResponseJson(const TResponse& response)
                         {QStringLiteral("errorMessage"), item.ErrorMessage},
                         {QStringLiteral("missing"), item.Missing},
                         {QStringLiteral("paymentDue"), IsoDate(item.PaymentDue)}};
-        row.insert(QStringLiteral("claimPk"), item.Missing ? QJsonValue() : QJsonValue(item.ClaimPK.toLongLong()));
+        row.insert(QStringLiteral("claimPk"),
+                   item.Missing ? QJsonValue() : QJsonValue(item.ClaimPK.toLongLong()));
         items << row;
     }
     summary.insert(QStringLiteral("items"), items);
@@ -270,19 +277,21 @@ int Reconcile(TCli& cli, const QStringList& raw)
     db.Open();
     const TResponse response = LoadOrFail(cli, db, args.Positional[0]);
     if (!response.Complete) {
-        cli.Err() << "The response could not be read to its end, so nothing was reconciled: " << response.Problem
-                  << '\n';
+        cli.Err() << "The response could not be read to its end, so nothing was reconciled: "
+                  << response.Problem << '\n';
         return 1;
     }
     TReconcileResult result;
     try {
-        result = TReconciliation(db, QDir(ReportFolder()).filePath(QStringLiteral("Quick Reports"))).Run(response);
+        result =
+            TReconciliation(db, QDir(ReportFolder()).filePath(QStringLiteral("Quick Reports"))).Run(response);
     } catch (const ESilentAbort&) {
         return 1;
     }
     cli.Out() << "Batch " << response.BatchNumber << " of Minor CSID " << response.MinorCsid << ": "
               << response.Accepted << " accepted, " << response.Rejected << " rejected, amount due "
-              << response.AmountPaid.Rounded(2).ToString() << ", payment due " << IsoDate(response.PaymentDue) << '\n'
+              << response.AmountPaid.Rounded(2).ToString() << ", payment due " << IsoDate(response.PaymentDue)
+              << '\n'
               << result.ClaimsUpdated << " claim(s) updated, " << result.ClaimsRecreated << " claim(s) and "
               << result.ClientsRecreated << " client(s) re-created"
               << (result.LogRowCreated ? ", batch log row created" : "") << '\n';
@@ -303,7 +312,8 @@ void RegisterClaimsCommands(TCli& cli)
                  QStringLiteral("claims prepare --db DSN [--minor-csid CSID] [--dir DIR] [--now \"YYYY-MM-DD "
                                 "HH:MM:SS\"] [--yes]"),
                  [&cli](const QStringList& args) { return Prepare(cli, args); });
-    cli.Register({QStringLiteral("claims"), QStringLiteral("load")}, QStringLiteral("claims load ZIP --db DSN"),
+    cli.Register({QStringLiteral("claims"), QStringLiteral("load")},
+                 QStringLiteral("claims load ZIP --db DSN"),
                  [&cli](const QStringList& args) { return Load(cli, args); });
     cli.Register({QStringLiteral("claims"), QStringLiteral("reconcile")},
                  QStringLiteral("claims reconcile ZIP --db DSN"),

@@ -57,10 +57,10 @@ TBatchWriter::TBatchWriter(int batchNumber, const TBatchProvider& provider, cons
     m_lines << QStringLiteral("MSH|||^~\\&|||||||Z10^Z11|") + QString::number(batchNumber) +
                    QStringLiteral("|P|2.3||||||||");
     m_lines << Line({QStringLiteral("Z12"), provider.MinorCsid, QStringLiteral("HDR"), QStringLiteral("CON"),
-                     QStringLiteral("CLAIM RECORDS FOR PROCESSING"), QStringLiteral("TAX INVOICE"), Date(today),
-                     QStringLiteral("HIC"), provider.ProviderNumber.toUpper(), provider.Contractor.toUpper(),
-                     QStringLiteral("DEPARTMENT OF HEALTH AND AGED CARE"), QStringLiteral("83605426759"),
-                     QString(), QStringLiteral("PROD"), QStringLiteral("03")});
+                     QStringLiteral("CLAIM RECORDS FOR PROCESSING"), QStringLiteral("TAX INVOICE"),
+                     Date(today), QStringLiteral("HIC"), provider.ProviderNumber.toUpper(),
+                     provider.Contractor.toUpper(), QStringLiteral("DEPARTMENT OF HEALTH AND AGED CARE"),
+                     QStringLiteral("83605426759"), QString(), QStringLiteral("PROD"), QStringLiteral("03")});
 }
 
 void TBatchWriter::Add(const TBatchRow& row)
@@ -87,14 +87,30 @@ void TBatchWriter::Add(const TBatchRow& row)
                                    row.ServiceDate == m_previousServiceDate &&
                                    (row.Item == u"930" || row.Item == u"940") && m_previousWasReplacement;
         if (!underPrevious) {
-            m_lines << Line({QStringLiteral("Z13"), QStringLiteral("CLM"), row.ClaimId,
-                             QString::number(row.PairedItems + 1), QString(), row.OhsNumber, row.LTier, row.RTier,
-                             Integer(row.L3fahl), Integer(row.R3fahl), Money(row.TotalClientPays),
-                             row.AuthorisedPerson, YesNo(row.AuthorisedPersonSigned.isValid()),
-                             Date(row.AuthorisedPersonSigned), m_provider.Abn, m_provider.AbnExtension,
-                             YesNo(m_provider.GstRegistered), YesNo(m_provider.GstExempt), YesNo(row.WillPayFee),
-                             Money(row.MaintenanceAmount), YesNo(row.StillEligible), row.ClientName,
-                             YesNo(row.ClientSigned.isValid()), Date(row.ClientSigned)});
+            m_lines << Line({QStringLiteral("Z13"),
+                             QStringLiteral("CLM"),
+                             row.ClaimId,
+                             QString::number(row.PairedItems + 1),
+                             QString(),
+                             row.OhsNumber,
+                             row.LTier,
+                             row.RTier,
+                             Integer(row.L3fahl),
+                             Integer(row.R3fahl),
+                             Money(row.TotalClientPays),
+                             row.AuthorisedPerson,
+                             YesNo(row.AuthorisedPersonSigned.isValid()),
+                             Date(row.AuthorisedPersonSigned),
+                             m_provider.Abn,
+                             m_provider.AbnExtension,
+                             YesNo(m_provider.GstRegistered),
+                             YesNo(m_provider.GstExempt),
+                             YesNo(row.WillPayFee),
+                             Money(row.MaintenanceAmount),
+                             YesNo(row.StillEligible),
+                             row.ClientName,
+                             YesNo(row.ClientSigned.isValid()),
+                             Date(row.ClientSigned)});
             ++m_claims;
         }
     }
@@ -213,7 +229,8 @@ QVector<TBatchField> BreakBatchLine(const QString& line, const QStringList& labe
             current += c;
             continue;
         }
-        fields << TBatchField{labels.value(fields.size()), current.isEmpty() ? QStringLiteral("NULL") : current};
+        fields << TBatchField{labels.value(fields.size()),
+                              current.isEmpty() ? QStringLiteral("NULL") : current};
         current.clear();
     }
     return fields;

@@ -35,14 +35,15 @@ TBatchLogResetResult ResetBatchLog(TConnection& db, const QString& login, const 
         return result;
     }
     // 2. The first button is "&No" at both questions.
-    if (AskChoice(QStringLiteral("Resetting the e-Claim Batch Log will:\r\r  - Archive the existing Batch Log\r"
-                                 "  - Archive all previously prepared batch files\r  - Remove all entries in "
-                                 "the Log\r  - Delete all previously prepared batch files\r  - Delete all "
-                                 "downloaded OHS response files\r\rResetting the Batch Log normally only ever "
-                                 "needs to be done ONCE,\rafter sending a Test Batch to OHS/HIC when first "
-                                 "setting up access\rto the electronic claiming facility...\r\rAre you SURE you "
-                                 "want to continue?"),
-                  TMessageKind::Warning, QStringLiteral("&No;&Yes"), TAlignment::Left))
+    if (AskChoice(
+            QStringLiteral("Resetting the e-Claim Batch Log will:\r\r  - Archive the existing Batch Log\r"
+                           "  - Archive all previously prepared batch files\r  - Remove all entries in "
+                           "the Log\r  - Delete all previously prepared batch files\r  - Delete all "
+                           "downloaded OHS response files\r\rResetting the Batch Log normally only ever "
+                           "needs to be done ONCE,\rafter sending a Test Batch to OHS/HIC when first "
+                           "setting up access\rto the electronic claiming facility...\r\rAre you SURE you "
+                           "want to continue?"),
+            TMessageKind::Warning, QStringLiteral("&No;&Yes"), TAlignment::Left))
         return result;
     if (AskChoice(QStringLiteral("Reset the e-Claim Batch Log now?"), TMessageKind::Question,
                   QStringLiteral("&No;&Yes"), TAlignment::Centre))
@@ -109,7 +110,8 @@ TBatchLogResetResult ResetBatchLog(TConnection& db, const QString& login, const 
     tr.Commit();
 
     // 8. The files of a particular Minor CSID ("ECLAIMS1234.TXT") match none of these and stay.
-    for (const QString& pattern : {QStringLiteral("*.ZIP"), QStringLiteral("ECLAIMS.*"), QStringLiteral("*.XML")})
+    for (const QString& pattern :
+         {QStringLiteral("*.ZIP"), QStringLiteral("ECLAIMS.*"), QStringLiteral("*.XML")})
         for (const QString& name : TFileLookup::Glob(eClaimFolder, pattern))
             if (QFile::remove(folder.filePath(name)))
                 ++result.FilesDeleted;

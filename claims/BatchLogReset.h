@@ -8,8 +8,8 @@ class TConnection;
 struct TBatchLogResetResult
 {
     bool Done = false;
-    QString Archive;    // the zip that holds the log and the files
-    int LogRows = 0;    // rows archived and removed
+    QString Archive; // the zip that holds the log and the files
+    int LogRows = 0; // rows archived and removed
     int FilesDeleted = 0;
 };
 

@@ -21,10 +21,10 @@ namespace {
 
 const QString SelectionScript = QStringLiteral("Batch eClaims.sql");
 const QString ProcessingScript = QStringLiteral("Processing eClaims.sql");
-const QString Trouble = QStringLiteral(
-    "\r\rThere appears to be a serious problem with your batch management;"
-    "\r\rIt is possible that that the last EClaims.txt was deleted somehow, or"
-    "\rthat preparation of the last batch did not complete properly...");
+const QString Trouble =
+    QStringLiteral("\r\rThere appears to be a serious problem with your batch management;"
+                   "\r\rIt is possible that that the last EClaims.txt was deleted somehow, or"
+                   "\rthat preparation of the last batch did not complete properly...");
 
 QString WithSeparator(const QString& folder)
 {
@@ -190,8 +190,9 @@ TBatchResult TBatchPreparation::RunSteps()
                                            "GST_REGISTERED, GST_EXEMPT FROM PROVIDER_NUMBERS"));
         rows.Execute();
         while (rows.Next())
-            providers << TProvider{rows.Value(0).toString(), rows.Value(1).toString(), rows.Value(2).toString(),
-                                   rows.Value(3).toString(),  IsTrue(rows.Value(4)),  IsTrue(rows.Value(5))};
+            providers << TProvider{rows.Value(0).toString(), rows.Value(1).toString(),
+                                   rows.Value(2).toString(), rows.Value(3).toString(),
+                                   IsTrue(rows.Value(4)),    IsTrue(rows.Value(5))};
     }
     TCsid csid;
     QString base = QStringLiteral("ECLAIMS");
@@ -212,7 +213,8 @@ TBatchResult TBatchPreparation::RunSteps()
     result.MinorCsid = csid.MinorCsid;
 
     // 2.
-    if (!AskChoice(QStringLiteral("Prepare new claim batch for ") + csid.Description + QStringLiteral(" now?"),
+    if (!AskChoice(QStringLiteral("Prepare new claim batch for ") + csid.Description +
+                       QStringLiteral(" now?"),
                    TMessageKind::Question, QStringLiteral("&Yes;&No"), TAlignment::Centre))
         return result;
 
@@ -269,11 +271,13 @@ TBatchResult TBatchPreparation::RunSteps()
     // than a query per row: paired items are few, pending rows may be thousands.
     QHash<QPair<qint64, QDate>, int> pairedCounts;
     {
-        TStatement paired(tr, QStringLiteral("SELECT CLIENT_PK, SERVICE_DATE, COUNT(*) FROM CLAIMS WHERE ITEM IN "
-                                             "('777', '888') GROUP BY CLIENT_PK, SERVICE_DATE"));
+        TStatement paired(tr,
+                          QStringLiteral("SELECT CLIENT_PK, SERVICE_DATE, COUNT(*) FROM CLAIMS WHERE ITEM IN "
+                                         "('777', '888') GROUP BY CLIENT_PK, SERVICE_DATE"));
         paired.Execute();
         while (paired.Next())
-            pairedCounts.insert({paired.Value(0).toLongLong(), paired.Value(1).toDate()}, paired.Value(2).toInt());
+            pairedCounts.insert({paired.Value(0).toLongLong(), paired.Value(1).toDate()},
+                                paired.Value(2).toInt());
     }
     QVector<TBatchRow> rows;
     {
@@ -291,7 +295,8 @@ TBatchResult TBatchPreparation::RunSteps()
     // 7. The batch number, from the current file and the log.
     const QString folder = m_options.EClaimFolder;
     const QString existing = TFileLookup::FindFile(folder, base + QStringLiteral(".TXT"));
-    const QString fileName = existing.isEmpty() ? QDir(folder).filePath(base + QStringLiteral(".TXT")) : existing;
+    const QString fileName =
+        existing.isEmpty() ? QDir(folder).filePath(base + QStringLiteral(".TXT")) : existing;
     std::optional<QByteArray> previous;
     std::optional<int> previousNumber;
     if (!existing.isEmpty()) {
@@ -300,7 +305,8 @@ TBatchResult TBatchPreparation::RunSteps()
             throw std::runtime_error(
                 QStringLiteral("Cannot read %1: %2").arg(existing, file.errorString()).toStdString());
         previous = file.readAll();
-        QByteArray first = previous->left(previous->indexOf('\n') < 0 ? previous->size() : previous->indexOf('\n'));
+        QByteArray first =
+            previous->left(previous->indexOf('\n') < 0 ? previous->size() : previous->indexOf('\n'));
         if (first.endsWith('\r'))
             first.chop(1);
         bool ok = false;
@@ -312,7 +318,8 @@ TBatchResult TBatchPreparation::RunSteps()
                                          .toStdString());
     }
     const TBatchNumbering numbering = NextBatchNumber(previousNumber, last, [&](int number) {
-        logged.Bind(QStringLiteral("BATCH_NUMBER"), number).Bind(QStringLiteral("MINOR_CSID"), csid.MinorCsid);
+        logged.Bind(QStringLiteral("BATCH_NUMBER"), number)
+            .Bind(QStringLiteral("MINOR_CSID"), csid.MinorCsid);
         const bool found = logged.ExecuteAndFetch();
         logged.CloseCursor();
         return found;
@@ -333,9 +340,8 @@ TBatchResult TBatchPreparation::RunSteps()
     const QDate today = m_options.Now.isValid() ? m_options.Now.date() : QDate::currentDate();
     QStringList lines;
     try {
-        TBatchProvider facts{csid.MinorCsid,   provider.Number,        provider.Contractor,
-                             provider.Abn,     provider.AbnExtension,  provider.GstRegistered,
-                             provider.GstExempt};
+        TBatchProvider facts{csid.MinorCsid,        provider.Number,        provider.Contractor, provider.Abn,
+                             provider.AbnExtension, provider.GstRegistered, provider.GstExempt};
         TBatchWriter writer(number, facts, today);
         for (int i = 0; i < rows.size(); ++i) {
             TBatchRow& row = rows[i];
@@ -383,9 +389,9 @@ TBatchResult TBatchPreparation::RunSteps()
             log.Bind(QStringLiteral("BATCH_NUMBER"), number)
                 .Bind(QStringLiteral("PREPARED"), preparedAt)
                 .Bind(QStringLiteral("MINOR_CSID"), csid.MinorCsid)
-                .Bind(QStringLiteral("BATCH_FILE"), text.size() <= MaxLoggedText
-                                                        ? text
-                                                        : QStringLiteral("Batch file exceeded 64K size limit!"));
+                .Bind(QStringLiteral("BATCH_FILE"),
+                      text.size() <= MaxLoggedText ? text
+                                                   : QStringLiteral("Batch file exceeded 64K size limit!"));
             log.Execute();
             tr.Commit();
             result.Prepared = true;
@@ -405,7 +411,8 @@ TBatchResult TBatchPreparation::RunSteps()
             else
                 QFile::remove(fileName);
             result.RolledBack = true;
-            ShowMessageBox(QStringLiteral("An error was encountered while updating the database:\r\r") + reason +
+            ShowMessageBox(QStringLiteral("An error was encountered while updating the database:\r\r") +
+                               reason +
                                QStringLiteral("\r\rBatch preparation has been rolled back!\rPlease contact "
                                               "Corvanel Pty Ltd for assistance"),
                            TMessageKind::Error);

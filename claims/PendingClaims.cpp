@@ -1,8 +1,8 @@
 #include "claims/PendingClaims.h"
 
 #include "core/db/EDbError.h"
-#include "core/db/TDecimal.h"
 #include "core/db/TConnection.h"
+#include "core/db/TDecimal.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
 #include "core/messages/TMessenger.h"
@@ -80,8 +80,9 @@ bool PendingClaims::SendToPending(TConnection& db, qint64 claimKey)
         ShowMessageBox(QStringLiteral("This item should be claimed manually!"), TMessageKind::Error);
         try {
             TTransaction tr(db);
-            TStatement manual(tr, QStringLiteral("UPDATE Claims SET E_CLAIM = 'F', MANUAL_CLAIM = 'T', PAID = "
-                                                 "'F', PROCESSING = 'F' WHERE (CLAIM_PK = :CLAIM_PK)"));
+            TStatement manual(tr,
+                              QStringLiteral("UPDATE Claims SET E_CLAIM = 'F', MANUAL_CLAIM = 'T', PAID = "
+                                             "'F', PROCESSING = 'F' WHERE (CLAIM_PK = :CLAIM_PK)"));
             manual.Bind(QStringLiteral("CLAIM_PK"), claimKey).Execute();
             tr.Commit();
         } catch (const EDbError&) {
@@ -131,10 +132,11 @@ bool PendingClaims::SendToPending(TConnection& db, qint64 claimKey)
     bool sent = false;
     try {
         TTransaction tr(db);
-        TStatement send(tr, QStringLiteral("UPDATE Claims SET E_CLAIM = 'T', PENDING = 'T', PAID = 'F', "
-                                           "PROCESSING = 'F' WHERE (CLIENT_PK = :CLIENT_PK) AND (SERVICE_DATE = "
-                                           ":SERVICE_DATE) AND (PENDING = 'F') AND (PROCESSING = 'F') AND "
-                                           "(PAID = 'F')"));
+        TStatement send(tr,
+                        QStringLiteral("UPDATE Claims SET E_CLAIM = 'T', PENDING = 'T', PAID = 'F', "
+                                       "PROCESSING = 'F' WHERE (CLIENT_PK = :CLIENT_PK) AND (SERVICE_DATE = "
+                                       ":SERVICE_DATE) AND (PENDING = 'F') AND (PROCESSING = 'F') AND "
+                                       "(PAID = 'F')"));
         send.Bind(QStringLiteral("CLIENT_PK"), value("CLIENT_PK"))
             .Bind(QStringLiteral("SERVICE_DATE"), value("SERVICE_DATE"))
             .Execute();
@@ -152,31 +154,36 @@ bool PendingClaims::SendToPending(TConnection& db, qint64 claimKey)
             if (fittingItem) {
                 const QDate left = DateOf(value("L_FITTING_DATE"));
                 const QDate right = DateOf(value("R_FITTING_DATE"));
-                base = left.isValid() && right.isValid() ? std::min(left, right) : left.isValid() ? left : right;
+                base = left.isValid() && right.isValid() ? std::min(left, right)
+                       : left.isValid()                  ? left
+                                                         : right;
                 if (!base.isValid())
                     throw std::runtime_error("no fitting date");
             } else {
                 base = DateOf(value("SERVICE_DATE"));
             }
             TTransaction tr(db);
-            TStatement date(tr, QStringLiteral("UPDATE CLIENTS SET MAINTENANCE_DATE = :MAINTENANCE_DATE WHERE "
-                                               "CLIENT_PK = :CLIENT_PK"));
+            TStatement date(tr,
+                            QStringLiteral("UPDATE CLIENTS SET MAINTENANCE_DATE = :MAINTENANCE_DATE WHERE "
+                                           "CLIENT_PK = :CLIENT_PK"));
             date.Bind(QStringLiteral("MAINTENANCE_DATE"), base)
                 .Bind(QStringLiteral("CLIENT_PK"), value("CLIENT_PK"))
                 .Execute();
             const QDate clientPaid = DateOf(client.value(QStringLiteral("MAINTENANCE_PAID")));
             const QDate claimPaid = DateOf(value("MAINTENANCE_PAID"));
             if (!(clientPaid.isValid() && (!claimPaid.isValid() || clientPaid > claimPaid))) {
-                TStatement paid(tr, QStringLiteral("UPDATE CLIENTS SET MAINTENANCE_PAID = :MAINTENANCE_PAID, "
-                                                   "MAINTENANCE_AMOUNT = :MAINTENANCE_AMOUNT WHERE CLIENT_PK = "
-                                                   ":CLIENT_PK"));
+                TStatement paid(tr,
+                                QStringLiteral("UPDATE CLIENTS SET MAINTENANCE_PAID = :MAINTENANCE_PAID, "
+                                               "MAINTENANCE_AMOUNT = :MAINTENANCE_AMOUNT WHERE CLIENT_PK = "
+                                               ":CLIENT_PK"));
                 paid.Bind(QStringLiteral("MAINTENANCE_PAID"), value("MAINTENANCE_PAID"))
                     .Bind(QStringLiteral("MAINTENANCE_AMOUNT"), value("MAINTENANCE_AMOUNT"))
                     .Bind(QStringLiteral("CLIENT_PK"), value("CLIENT_PK"))
                     .Execute();
             }
             tr.Commit();
-            ShowMessageBox(QStringLiteral("Maintenance Date has also been updated!"), TMessageKind::Information);
+            ShowMessageBox(QStringLiteral("Maintenance Date has also been updated!"),
+                           TMessageKind::Information);
         } catch (const std::exception&) {
             ShowMessageBox(QStringLiteral("Maintenance Date could not be updated!\r\rTry updating the "
                                           "Maintenance Date in Client Details manually..."),
@@ -189,8 +196,9 @@ bool PendingClaims::SendToPending(TConnection& db, qint64 claimKey)
 TDecimal PendingClaims::PendingWorthToday(TConnection& db)
 {
     TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-    TStatement sum(tr, QStringLiteral("SELECT SUM(CLAIMS.ITEM_TOTAL + CLAIMS.FITTING_TOTAL) FROM CLAIMS WHERE "
-                                      "(CLAIMS.PENDING = 'T') AND (CLAIMS.SERVICE_DATE <= CURRENT_DATE)"));
+    TStatement sum(tr,
+                   QStringLiteral("SELECT SUM(CLAIMS.ITEM_TOTAL + CLAIMS.FITTING_TOTAL) FROM CLAIMS WHERE "
+                                  "(CLAIMS.PENDING = 'T') AND (CLAIMS.SERVICE_DATE <= CURRENT_DATE)"));
     const QVariant value = sum.ExecuteAndFetch() ? sum.Value(0) : QVariant();
     sum.CloseCursor();
     return value.userType() == qMetaTypeId<TDecimal>() ? value.value<TDecimal>() : TDecimal();

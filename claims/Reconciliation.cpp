@@ -77,18 +77,20 @@ TReconcileResult TReconciliation::Run(const TResponse& response)
 
     // 2. The batch's log row, found by number and Minor CSID, or made.
     const QString responseFile = QFileInfo(response.ZipPath).fileName();
-    TStatement find(tr, QStringLiteral("SELECT ELOG_PK FROM ECLAIMS_LOG WHERE BATCH_NUMBER = :BATCH_NUMBER AND "
-                                       "MINOR_CSID = :MINOR_CSID ORDER BY ELOG_PK"));
+    TStatement find(tr,
+                    QStringLiteral("SELECT ELOG_PK FROM ECLAIMS_LOG WHERE BATCH_NUMBER = :BATCH_NUMBER AND "
+                                   "MINOR_CSID = :MINOR_CSID ORDER BY ELOG_PK"));
     find.Bind(QStringLiteral("BATCH_NUMBER"), response.BatchNumber)
         .Bind(QStringLiteral("MINOR_CSID"), response.MinorCsid);
     if (find.ExecuteAndFetch()) {
         result.ElogPk = find.Value(0).toLongLong();
         find.CloseCursor();
-        TStatement update(tr, QStringLiteral("UPDATE ECLAIMS_LOG SET DOWNLOADED = :DOWNLOADED, RESPONSE_FILE = "
-                                             ":RESPONSE_FILE, ACCEPTED = :ACCEPTED, REJECTED = :REJECTED, "
-                                             "AMOUNT_PAID = :AMOUNT_PAID, TAX_PAID = :TAX_PAID, PAYMENT_DUE = "
-                                             ":PAYMENT_DUE WHERE BATCH_NUMBER = :BATCH_NUMBER AND MINOR_CSID = "
-                                             ":MINOR_CSID"));
+        TStatement update(tr,
+                          QStringLiteral("UPDATE ECLAIMS_LOG SET DOWNLOADED = :DOWNLOADED, RESPONSE_FILE = "
+                                         ":RESPONSE_FILE, ACCEPTED = :ACCEPTED, REJECTED = :REJECTED, "
+                                         "AMOUNT_PAID = :AMOUNT_PAID, TAX_PAID = :TAX_PAID, PAYMENT_DUE = "
+                                         ":PAYMENT_DUE WHERE BATCH_NUMBER = :BATCH_NUMBER AND MINOR_CSID = "
+                                         ":MINOR_CSID"));
         update.Bind(QStringLiteral("DOWNLOADED"), response.ZipModified)
             .Bind(QStringLiteral("RESPONSE_FILE"), responseFile)
             .Bind(QStringLiteral("ACCEPTED"), response.Accepted)
@@ -101,11 +103,12 @@ TReconcileResult TReconciliation::Run(const TResponse& response)
         update.Execute();
     } else {
         find.CloseCursor();
-        TStatement insert(tr, QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, PREPARED, DOWNLOADED, "
-                                             "RESPONSE_FILE, ACCEPTED, REJECTED, AMOUNT_PAID, TAX_PAID, "
-                                             "PAYMENT_DUE, MINOR_CSID) VALUES (:BATCH_NUMBER, :PREPARED, "
-                                             ":DOWNLOADED, :RESPONSE_FILE, :ACCEPTED, :REJECTED, :AMOUNT_PAID, "
-                                             ":TAX_PAID, :PAYMENT_DUE, :MINOR_CSID) RETURNING ELOG_PK"));
+        TStatement insert(tr,
+                          QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, PREPARED, DOWNLOADED, "
+                                         "RESPONSE_FILE, ACCEPTED, REJECTED, AMOUNT_PAID, TAX_PAID, "
+                                         "PAYMENT_DUE, MINOR_CSID) VALUES (:BATCH_NUMBER, :PREPARED, "
+                                         ":DOWNLOADED, :RESPONSE_FILE, :ACCEPTED, :REJECTED, :AMOUNT_PAID, "
+                                         ":TAX_PAID, :PAYMENT_DUE, :MINOR_CSID) RETURNING ELOG_PK"));
         insert.Bind(QStringLiteral("BATCH_NUMBER"), response.BatchNumber)
             .Bind(QStringLiteral("PREPARED"), response.ZipModified)
             .Bind(QStringLiteral("DOWNLOADED"), response.ZipModified)
@@ -128,15 +131,17 @@ TReconcileResult TReconciliation::Run(const TResponse& response)
     TStatement newClient(tr, QStringLiteral("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME, SEX, "
                                             "OHS_NUMBER) VALUES (:OBJECT_ID, '**UNKNOWN CLIENT**', "
                                             "'**Recreated**', 'U', :OHS_NUMBER) RETURNING CLIENT_PK"));
-    TStatement newClaim(tr, QStringLiteral("INSERT INTO CLAIMS (CLIENT_PK, CLIENT_ID, ITEM, SERVICE_DATE, "
-                                           "ITEM_AMOUNT, ITEM_TAX, PAID, ERROR_CODE, PAYMENT_DUE, ELOG_PK, "
-                                           "SITE_NUMBER, PRACTITIONER_NUMBER, AUTHORISED_PERSON, E_CLAIM, PENDING, "
-                                           "PROCESSING) VALUES (:CLIENT_PK, :CLIENT_ID, :ITEM, :SERVICE_DATE, "
-                                           ":ITEM_AMOUNT, :ITEM_TAX, :PAID, :ERROR_CODE, :PAYMENT_DUE, :ELOG_PK, "
-                                           "'UNKNOWN', 'UNKNOWN', 'UNKNOWN', 'T', 'F', 'F')"));
+    TStatement newClaim(
+        tr, QStringLiteral("INSERT INTO CLAIMS (CLIENT_PK, CLIENT_ID, ITEM, SERVICE_DATE, "
+                           "ITEM_AMOUNT, ITEM_TAX, PAID, ERROR_CODE, PAYMENT_DUE, ELOG_PK, "
+                           "SITE_NUMBER, PRACTITIONER_NUMBER, AUTHORISED_PERSON, E_CLAIM, PENDING, "
+                           "PROCESSING) VALUES (:CLIENT_PK, :CLIENT_ID, :ITEM, :SERVICE_DATE, "
+                           ":ITEM_AMOUNT, :ITEM_TAX, :PAID, :ERROR_CODE, :PAYMENT_DUE, :ELOG_PK, "
+                           "'UNKNOWN', 'UNKNOWN', 'UNKNOWN', 'T', 'F', 'F')"));
     // A claim made earlier in this run for the same client, day and item serves the later items too.
-    TStatement match(tr, QStringLiteral("SELECT FIRST 1 CLAIM_PK FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK AND "
-                                        "SERVICE_DATE = :SERVICE_DATE AND ITEM = :ITEM ORDER BY CLAIM_PK"));
+    TStatement match(tr,
+                     QStringLiteral("SELECT FIRST 1 CLAIM_PK FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK AND "
+                                    "SERVICE_DATE = :SERVICE_DATE AND ITEM = :ITEM ORDER BY CLAIM_PK"));
     struct TClient
     {
         qint64 Key;
@@ -150,7 +155,8 @@ TReconcileResult TReconciliation::Run(const TResponse& response)
         const bool accepted = item.Amount > TDecimal();
         update.ClearParams();
         BindIfThere(update, QStringLiteral("PAID"), item.Paid);
-        BindIfThere(update, QStringLiteral("PAYMENT_DUE"), accepted ? DateOrNull(item.PaymentDue) : QVariant());
+        BindIfThere(update, QStringLiteral("PAYMENT_DUE"),
+                    accepted ? DateOrNull(item.PaymentDue) : QVariant());
         BindIfThere(update, QStringLiteral("ERROR_CODE"), accepted ? QVariant() : TextOrNull(item.Error));
         BindIfThere(update, QStringLiteral("ELOG_PK"), result.ElogPk);
         update.SetParam(QStringLiteral("CLAIM_PK"), claimKey);

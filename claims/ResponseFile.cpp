@@ -57,12 +57,14 @@ class TMatcher
 public:
     explicit TMatcher(TConnection& db)
         : m_tr(db, {TTransaction::TIsolation::ReadCommitted, true}),
-          m_client(m_tr, QStringLiteral("SELECT FIRST 1 CLIENT_PK, OHS_NUMBER, LIST_NAME, OBJECT_ID FROM CLIENTS "
-                                        "WHERE OHS_NUMBER STARTING WITH :OHS_NUMBER AND SUBSTRING(OHS_NUMBER "
-                                        "FROM 1 FOR 10) = :OHS_NUMBER")),
-          m_claim(m_tr, QStringLiteral("SELECT CLAIM_PK, CLIENT_PK, ITEM, SERVICE_DATE FROM Claims WHERE "
-                                       "((CLIENT_PK = :CLIENT_PK) AND (SERVICE_DATE = :SERVICE_DATE) AND (ITEM = "
-                                       ":ITEM))"))
+          m_client(m_tr,
+                   QStringLiteral("SELECT FIRST 1 CLIENT_PK, OHS_NUMBER, LIST_NAME, OBJECT_ID FROM CLIENTS "
+                                  "WHERE OHS_NUMBER STARTING WITH :OHS_NUMBER AND SUBSTRING(OHS_NUMBER "
+                                  "FROM 1 FOR 10) = :OHS_NUMBER")),
+          m_claim(m_tr,
+                  QStringLiteral("SELECT CLAIM_PK, CLIENT_PK, ITEM, SERVICE_DATE FROM Claims WHERE "
+                                 "((CLIENT_PK = :CLIENT_PK) AND (SERVICE_DATE = :SERVICE_DATE) AND (ITEM = "
+                                 ":ITEM))"))
     {
         TStatement errors(m_tr, QStringLiteral("SELECT ERROR_CODE, ERROR_MESSAGE FROM ECLAIMS_ERRORS"));
         errors.Execute();
@@ -87,7 +89,8 @@ public:
         if (!key.isEmpty()) {
             m_client.Bind(QStringLiteral("OHS_NUMBER"), key);
             if (m_client.ExecuteAndFetch())
-                client = {m_client.Value(0).toLongLong(), m_client.Value(2).toString(), m_client.Value(3).toString()};
+                client = {m_client.Value(0).toLongLong(), m_client.Value(2).toString(),
+                          m_client.Value(3).toString()};
             m_client.CloseCursor();
         }
         m_clients.insert(key, client);
@@ -210,8 +213,9 @@ TResponse LoadResponse(TConnection& db, const QString& zipPath)
         {
             // The batch as it was sent: the same number may exist for each Minor CSID.
             TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-            TStatement record(tr, QStringLiteral("SELECT BATCH_FILE FROM ECLAIMS_LOG WHERE BATCH_NUMBER = "
-                                                 ":BATCH_NUMBER AND MINOR_CSID = :MINOR_CSID ORDER BY ELOG_PK"));
+            TStatement record(tr,
+                              QStringLiteral("SELECT BATCH_FILE FROM ECLAIMS_LOG WHERE BATCH_NUMBER = "
+                                             ":BATCH_NUMBER AND MINOR_CSID = :MINOR_CSID ORDER BY ELOG_PK"));
             record.Bind(QStringLiteral("BATCH_NUMBER"), response.BatchNumber)
                 .Bind(QStringLiteral("MINOR_CSID"), response.MinorCsid);
             if (record.ExecuteAndFetch())
@@ -219,7 +223,8 @@ TResponse LoadResponse(TConnection& db, const QString& zipPath)
             record.CloseCursor();
         }
         if (response.Version < QLatin1String("03")) {
-            const QString text = QStringLiteral("Only EDI Version 3.0 files can be processed with this function!");
+            const QString text =
+                QStringLiteral("Only EDI Version 3.0 files can be processed with this function!");
             ShowMessageBox(text, TMessageKind::Error);
             throw EStop{text};
         }

@@ -85,11 +85,12 @@ int main(int argc, char* argv[])
         db.Open();
         TTransaction tr(db);
         TStatement(tr, QStringLiteral("UPDATE CLAIMS SET PENDING = 'F' WHERE PENDING = 'T'")).Execute();
-        TStatement mark(tr, QStringLiteral(
-                                "UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T', PROCESSING = 'F', PAID = 'F', "
-                                "ERROR_CODE = NULL WHERE CLAIM_PK IN (SELECT FIRST :N C.CLAIM_PK FROM CLAIMS C WHERE "
-                                "EXISTS (SELECT 1 FROM SITES S WHERE S.SITE_NUMBER = C.SITE_NUMBER AND S.MINOR_CSID = "
-                                ":CSID) ORDER BY C.CLAIM_PK)"));
+        TStatement mark(
+            tr, QStringLiteral(
+                    "UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T', PROCESSING = 'F', PAID = 'F', "
+                    "ERROR_CODE = NULL WHERE CLAIM_PK IN (SELECT FIRST :N C.CLAIM_PK FROM CLAIMS C WHERE "
+                    "EXISTS (SELECT 1 FROM SITES S WHERE S.SITE_NUMBER = C.SITE_NUMBER AND S.MINOR_CSID = "
+                    ":CSID) ORDER BY C.CLAIM_PK)"));
         mark.Bind(QStringLiteral("N"), claims).Bind(QStringLiteral("CSID"), Csid).Execute();
         pending = int(mark.RowsAffected());
         tr.Commit();
@@ -122,23 +123,25 @@ int main(int argc, char* argv[])
         {
             TConnection db(Params(Fresh(base, work.filePath(QStringLiteral("bare.fdb")))));
             db.Open();
-            bare = std::min(bare, BestOf(1, [&] {
-                TTransaction tr(db, {TTransaction::TIsolation::Snapshot});
-                TStatement select(tr, selectionSql);
-                select.Bind(QStringLiteral("MINOR_CSID"), Csid).Execute();
-                qint64 rows = 0;
-                while (select.Next()) {
-                    for (int i = 0; i < select.ColumnCount(); ++i)
-                        select.Value(i);
-                    ++rows;
-                }
-                TStatement update(tr, processingSql);
-                update.Bind(QStringLiteral("MINOR_CSID"), Csid).Execute();
-                TStatement log(tr, QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, PREPARED, MINOR_CSID, "
-                                                  "BATCH_FILE) VALUES (999, CURRENT_TIMESTAMP, :CSID, 'x')"));
-                log.Bind(QStringLiteral("CSID"), Csid).Execute();
-                tr.Commit();
-            }));
+            bare = std::min(
+                bare, BestOf(1, [&] {
+                    TTransaction tr(db, {TTransaction::TIsolation::Snapshot});
+                    TStatement select(tr, selectionSql);
+                    select.Bind(QStringLiteral("MINOR_CSID"), Csid).Execute();
+                    qint64 rows = 0;
+                    while (select.Next()) {
+                        for (int i = 0; i < select.ColumnCount(); ++i)
+                            select.Value(i);
+                        ++rows;
+                    }
+                    TStatement update(tr, processingSql);
+                    update.Bind(QStringLiteral("MINOR_CSID"), Csid).Execute();
+                    TStatement log(
+                        tr, QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, PREPARED, MINOR_CSID, "
+                                           "BATCH_FILE) VALUES (999, CURRENT_TIMESTAMP, :CSID, 'x')"));
+                    log.Bind(QStringLiteral("CSID"), Csid).Execute();
+                    tr.Commit();
+                }));
         }
     }
     out << "Prepare batch:      " << prepare << " ms   bare select + update: " << bare << " ms   ratio "
@@ -195,37 +198,41 @@ int main(int argc, char* argv[])
             load = std::min(load, BestOf(1, [&] { response = LoadResponse(db, zipPath); }));
             if (!response.Complete || response.Items.size() != keys.size())
                 qFatal("the response did not load: %s", qPrintable(response.Problem));
-            reconcile = std::min(reconcile, BestOf(1, [&] {
-                TReconciliation(db, Reports + QStringLiteral("/Quick Reports")).Run(response);
-            }));
+            reconcile =
+                std::min(reconcile, BestOf(1, [&] {
+                             TReconciliation(db, Reports + QStringLiteral("/Quick Reports")).Run(response);
+                         }));
         }
         {
             TConnection db(Params(Fresh(prepared, work.filePath(QStringLiteral("bare.fdb")))));
             db.Open();
-            bareUpdates = std::min(bareUpdates, BestOf(1, [&] {
-                TTransaction tr(db);
-                TStatement log(tr, QStringLiteral("UPDATE ECLAIMS_LOG SET ACCEPTED = :N WHERE BATCH_NUMBER = :B "
-                                                  "AND MINOR_CSID = :CSID"));
-                log.Bind(QStringLiteral("N"), int(keys.size()))
-                    .Bind(QStringLiteral("B"), batchNumber)
-                    .Bind(QStringLiteral("CSID"), Csid)
-                    .Execute();
-                TStatement update(tr, TReconciliation::DefaultUpdate);
-                for (qint64 key : keys) {
-                    update.Bind(QStringLiteral("PAID"), QStringLiteral("T"))
-                        .Bind(QStringLiteral("PAYMENT_DUE"), QDate(2024, 7, 15))
-                        .Bind(QStringLiteral("ERROR_CODE"), QVariant())
-                        .Bind(QStringLiteral("ELOG_PK"), 1)
-                        .Bind(QStringLiteral("CLAIM_PK"), key)
+            bareUpdates = std::min(
+                bareUpdates, BestOf(1, [&] {
+                    TTransaction tr(db);
+                    TStatement log(
+                        tr, QStringLiteral("UPDATE ECLAIMS_LOG SET ACCEPTED = :N WHERE BATCH_NUMBER = :B "
+                                           "AND MINOR_CSID = :CSID"));
+                    log.Bind(QStringLiteral("N"), int(keys.size()))
+                        .Bind(QStringLiteral("B"), batchNumber)
+                        .Bind(QStringLiteral("CSID"), Csid)
                         .Execute();
-                }
-                tr.Commit();
-            }));
+                    TStatement update(tr, TReconciliation::DefaultUpdate);
+                    for (qint64 key : keys) {
+                        update.Bind(QStringLiteral("PAID"), QStringLiteral("T"))
+                            .Bind(QStringLiteral("PAYMENT_DUE"), QDate(2024, 7, 15))
+                            .Bind(QStringLiteral("ERROR_CODE"), QVariant())
+                            .Bind(QStringLiteral("ELOG_PK"), 1)
+                            .Bind(QStringLiteral("CLAIM_PK"), key)
+                            .Execute();
+                    }
+                    tr.Commit();
+                }));
         }
     }
     out << "Load response:      " << load << " ms (" << keys.size() << " items)\n";
     out << "Reconcile:          " << reconcile << " ms   bare updates: " << bareUpdates << " ms   ratio "
         << reconcile / bareUpdates << "\n";
-    out << "Load + reconcile:   " << load + reconcile << " ms   ratio " << (load + reconcile) / bareUpdates << "\n";
+    out << "Load + reconcile:   " << load + reconcile << " ms   ratio " << (load + reconcile) / bareUpdates
+        << "\n";
     return 0;
 }

@@ -13,10 +13,15 @@ TDecimal D(const char* text)
     return TDecimal::Parse(QString::fromLatin1(text));
 }
 
-TBatchProvider Provider(const char* csid, bool registered, bool exempt, const char* abn, const char* extension)
+TBatchProvider Provider(const char* csid, bool registered, bool exempt, const char* abn,
+                        const char* extension)
 {
-    return {QString::fromLatin1(csid), QStringLiteral("2468ab"),      QStringLiteral("Demo Hearing Services"),
-            QString::fromLatin1(abn),  QString::fromLatin1(extension), registered,
+    return {QString::fromLatin1(csid),
+            QStringLiteral("2468ab"),
+            QStringLiteral("Demo Hearing Services"),
+            QString::fromLatin1(abn),
+            QString::fromLatin1(extension),
+            registered,
             exempt};
 }
 
@@ -171,10 +176,12 @@ private slots:
         QTest::newRow("850 then 940") << QStringList{"850", "940"} << QStringList{"1", "1"} << 1 << 2;
         QTest::newRow("760 then 930") << QStringList{"760", "930"} << QStringList{"1", "1"} << 1 << 2;
         QTest::newRow("other days") << QStringList{"840", "930"} << QStringList{"1", "2"} << 2 << 2;
-        QTest::newRow("a row between") << QStringList{"840", "600", "930"} << QStringList{"1", "1", "1"} << 3 << 3;
+        QTest::newRow("a row between")
+            << QStringList{"840", "600", "930"} << QStringList{"1", "1", "1"} << 3 << 3;
         QTest::newRow("700 then 930") << QStringList{"700", "930"} << QStringList{"1", "1"} << 2 << 2;
         QTest::newRow("paired first") << QStringList{"777", "700"} << QStringList{"1", "1"} << 1 << 1;
-        QTest::newRow("paired after") << QStringList{"700", "777", "888"} << QStringList{"1", "1", "1"} << 1 << 3;
+        QTest::newRow("paired after")
+            << QStringList{"700", "777", "888"} << QStringList{"1", "1", "1"} << 1 << 3;
     }
     void ClaimLines()
     {
@@ -233,10 +240,12 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("number");
-        QTest::newRow("one digit") << QStringLiteral("MSH|||^~\\&|||||||Z10^Z11|7|P|2.3||||||||") << QStringLiteral("7");
+        QTest::newRow("one digit") << QStringLiteral("MSH|||^~\\&|||||||Z10^Z11|7|P|2.3||||||||")
+                                   << QStringLiteral("7");
         QTest::newRow("four digits") << QStringLiteral("MSH|||^~\\&|||||||Z10^Z11|1234|P|2.3||||||||")
                                      << QStringLiteral("1234");
-        QTest::newRow("trailing blanks") << QStringLiteral("MSH|||^~\\&|||||||Z10^Z11|18  |P|2.3|") << QStringLiteral("18");
+        QTest::newRow("trailing blanks")
+            << QStringLiteral("MSH|||^~\\&|||||||Z10^Z11|18  |P|2.3|") << QStringLiteral("18");
         QTest::newRow("short line") << QStringLiteral("MSH") << QString();
     }
     void BatchNumberOfFirstLine()
@@ -262,7 +271,8 @@ private slots:
 
     void FileListOrder()
     {
-        QStringList names = {"ECLAIMS.17", "eclaims.txt", "ECLAIMS.18", "ECLAIMS.17[1]", "ECLAIMS.9", "Archive.zip"};
+        QStringList names = {"ECLAIMS.17",    "eclaims.txt", "ECLAIMS.18",
+                             "ECLAIMS.17[1]", "ECLAIMS.9",   "Archive.zip"};
         std::sort(names.begin(), names.end(), BatchFileListBefore);
         QCOMPARE(names, (QStringList{"eclaims.txt", "ECLAIMS.17[1]", "ECLAIMS.18", "ECLAIMS.17", "ECLAIMS.9",
                                      "Archive.zip"}));

@@ -26,7 +26,10 @@ class TestBatchLogReset : public QObject
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    int LogRows() { return TestSql::Scalar(Db(), QStringLiteral("SELECT COUNT(*) FROM ECLAIMS_LOG")).toInt(); }
+    int LogRows()
+    {
+        return TestSql::Scalar(Db(), QStringLiteral("SELECT COUNT(*) FROM ECLAIMS_LOG")).toInt();
+    }
 
 private slots:
     void init()
@@ -36,9 +39,11 @@ private slots:
         m_messages.Clear();
         m_folder = m_db->TempDir() + QStringLiteral("/EClaims");
         QDir().mkpath(m_folder);
-        TestSql::Exec(Db(), QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES "
-                                           "(17, '1234', 'batch text')"));
-        TestSql::Exec(Db(), QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID) VALUES (3, '5678')"));
+        TestSql::Exec(Db(),
+                      QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES "
+                                     "(17, '1234', 'batch text')"));
+        TestSql::Exec(
+            Db(), QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID) VALUES (3, '5678')"));
         Put(QStringLiteral("ECLAIMS.TXT"), "current batch");
         Put(QStringLiteral("ECLAIMS.16"), "older batch");
         Put(QStringLiteral("eclaims.15[1]"), "an older copy");

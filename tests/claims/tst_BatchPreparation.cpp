@@ -9,8 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <utility>
 #include <QTest>
+#include <utility>
 
 using namespace ClaimsFixture;
 
@@ -130,11 +130,12 @@ private slots:
     void OneMinorCsid()
     {
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
-        const qint64 fitting = Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
+        const qint64 fitting =
+            Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
         const qint64 pairedItem =
             Claim(Db(), client, QStringLiteral("777"), QDate(2024, 2, 5), QStringLiteral("1234"));
-        const qint64 other = Claim(Db(), client, QStringLiteral("600"), QDate(2024, 1, 9), QStringLiteral("1234"),
-                                   TState::New);
+        const qint64 other = Claim(Db(), client, QStringLiteral("600"), QDate(2024, 1, 9),
+                                   QStringLiteral("1234"), TState::New);
 
         const TBatchResult result = Prepare();
         QVERIFY(result.Prepared);
@@ -142,14 +143,16 @@ private slots:
         QCOMPARE(result.FileName, QDir(m_folder).filePath(QStringLiteral("ECLAIMS.TXT")));
         QCOMPARE(result.Claims, 1);
         QCOMPARE(result.Items, 2);
-        QCOMPARE(Messages().Records().front().Text, QStringLiteral("Prepare new claim batch for Office 1234 now?"));
+        QCOMPARE(Messages().Records().front().Text,
+                 QStringLiteral("Prepare new claim batch for Office 1234 now?"));
         QCOMPARE(m_portal, 1);
 
         const QStringList lines = QString::fromLatin1(Read(result.FileName)).split(QStringLiteral("\r\n"));
         QCOMPARE(lines.size(), 7); // six lines, each ended by CR LF
         QCOMPARE(lines[0], QStringLiteral("MSH|||^~\\&|||||||Z10^Z11|1|P|2.3||||||||"));
-        QVERIFY(lines[1].startsWith(QStringLiteral("Z12|1234|HDR|CON|CLAIM RECORDS FOR PROCESSING|TAX INVOICE|"
-                                                   "01032024|HIC|2468AB|DEMO HEARING SERVICES|")));
+        QVERIFY(
+            lines[1].startsWith(QStringLiteral("Z12|1234|HDR|CON|CLAIM RECORDS FOR PROCESSING|TAX INVOICE|"
+                                               "01032024|HIC|2468AB|DEMO HEARING SERVICES|")));
         QVERIFY(lines[2].startsWith(QStringLiteral("Z13|CLM|%1|2||AB12345678-01012024|").arg(fitting)));
         QVERIFY(lines[3].startsWith(QStringLiteral("Z14|ITM|700%1|700|100.00|").arg(fitting)));
         QVERIFY(lines[4].startsWith(QStringLiteral("Z14|ITM|777%1|777|").arg(pairedItem)));
@@ -171,8 +174,10 @@ private slots:
     {
         Provider(Db(), {QStringLiteral("1234"), QStringLiteral("5678")});
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
-        const qint64 first = Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
-        const qint64 second = Claim(Db(), client, QStringLiteral("600"), QDate(2024, 1, 5), QStringLiteral("5678"));
+        const qint64 first =
+            Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
+        const qint64 second =
+            Claim(Db(), client, QStringLiteral("600"), QDate(2024, 1, 5), QStringLiteral("5678"));
 
         QCOMPARE(Stopped(QStringLiteral("9999")), QStringLiteral("Invalid Minor CSID Number!"));
         QVERIFY(!Prepare(Options(QStringLiteral("cancel")), Messages(true)).Prepared);
@@ -199,15 +204,20 @@ private slots:
         QTest::addColumn<QString>("copy");
         QTest::addColumn<bool>("warned");
         QTest::newRow("first batch") << 0 << QList<int>{} << QStringList{} << 1 << QString() << false;
-        QTest::newRow("no file, log at 5") << 0 << QList<int>{3, 4, 5} << QStringList{} << 6 << QString() << true;
+        QTest::newRow("no file, log at 5")
+            << 0 << QList<int>{3, 4, 5} << QStringList{} << 6 << QString() << true;
         QTest::newRow("in step") << 17 << QList<int>{16, 17} << QStringList{} << 18 << "ECLAIMS.17" << false;
-        QTest::newRow("copy name taken") << 17 << QList<int>{17} << QStringList{"ECLAIMS.17"} << 18
-                                         << "ECLAIMS.17[1]" << false;
-        QTest::newRow("two copy names taken") << 17 << QList<int>{17} << QStringList{"ECLAIMS.17", "ECLAIMS.17[1]"}
-                                              << 18 << "ECLAIMS.17[2]" << false;
-        QTest::newRow("file ahead of the log") << 17 << QList<int>{} << QStringList{} << 18 << "ECLAIMS.17" << false;
-        QTest::newRow("file behind the log") << 17 << QList<int>{17, 18} << QStringList{} << 0 << QString() << false;
-        QTest::newRow("file behind, gap") << 10 << QList<int>{9, 15} << QStringList{} << 16 << "ECLAIMS.10" << true;
+        QTest::newRow("copy name taken")
+            << 17 << QList<int>{17} << QStringList{"ECLAIMS.17"} << 18 << "ECLAIMS.17[1]" << false;
+        QTest::newRow("two copy names taken")
+            << 17 << QList<int>{17} << QStringList{"ECLAIMS.17", "ECLAIMS.17[1]"} << 18 << "ECLAIMS.17[2]"
+            << false;
+        QTest::newRow("file ahead of the log")
+            << 17 << QList<int>{} << QStringList{} << 18 << "ECLAIMS.17" << false;
+        QTest::newRow("file behind the log")
+            << 17 << QList<int>{17, 18} << QStringList{} << 0 << QString() << false;
+        QTest::newRow("file behind, gap")
+            << 10 << QList<int>{9, 15} << QStringList{} << 16 << "ECLAIMS.10" << true;
     }
     void Numbering()
     {
@@ -226,13 +236,15 @@ private slots:
             Log(Db(), QStringLiteral("1234"), n);
         Log(Db(), QStringLiteral("5678"), 40); // another Minor CSID's numbers do not count
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
-        const qint64 claim = Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
+        const qint64 claim =
+            Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
         const QStringList before = QDir(m_folder).entryList(QDir::Files);
 
         if (number == 0) {
-            QVERIFY(Stopped().startsWith(QStringLiteral("Batch Number %1 has been created previously!\r\rThere "
-                                                        "appears to be a serious problem")
-                                             .arg(fileBatch + 1)));
+            QVERIFY(
+                Stopped().startsWith(QStringLiteral("Batch Number %1 has been created previously!\r\rThere "
+                                                    "appears to be a serious problem")
+                                         .arg(fileBatch + 1)));
             QCOMPARE(QDir(m_folder).entryList(QDir::Files), before);
             QCOMPARE(Read(current), FileOfBatch(fileBatch));
             QCOMPARE(ClaimState(Db(), claim), QStringLiteral("TTFF"));
@@ -261,7 +273,8 @@ private slots:
     {
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
         for (int day = 0; day < 260; ++day)
-            Claim(Db(), client, QStringLiteral("600"), QDate(2023, 1, 1).addDays(day), QStringLiteral("1234"));
+            Claim(Db(), client, QStringLiteral("600"), QDate(2023, 1, 1).addDays(day),
+                  QStringLiteral("1234"));
         const TBatchResult result = Prepare();
         QVERIFY(result.Prepared);
         QCOMPARE(result.Claims, 260);
@@ -274,7 +287,8 @@ private slots:
     void NothingToDo()
     {
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
-        const qint64 claim = Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
+        const qint64 claim =
+            Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
         // Declined: nothing happens.
         Messages(true).Press(QStringLiteral("&No"));
         QVERIFY(!Prepare(Options(), Messages()).Prepared);
@@ -291,8 +305,9 @@ private slots:
         QCOMPARE(Stopped(), QStringLiteral("OHS Contracted Service Provider Name has not been\rentered in "
                                            "Lists|Provider Numbers!"));
         TestSql::Exec(Db(), QStringLiteral("UPDATE PROVIDER_NUMBERS SET CONTRACTOR = 'X'"));
-        TestSql::Exec(Db(), QStringLiteral("INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, CONTRACTOR) VALUES "
-                                           "('OTHER', 'Other')"));
+        TestSql::Exec(Db(),
+                      QStringLiteral("INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, CONTRACTOR) VALUES "
+                                     "('OTHER', 'Other')"));
         TestSql::Exec(Db(), QStringLiteral("UPDATE MINOR_CSIDS SET PROVIDER_NUMBER = 'OTHER2'"));
         QCOMPARE(Stopped(), QStringLiteral("OHS Contracted Service Provider Number not found!"));
     }
@@ -301,13 +316,15 @@ private slots:
     void ValueTheFileCannotCarry()
     {
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
-        const qint64 claim = Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
+        const qint64 claim =
+            Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
         TestSql::Exec(Db(), QStringLiteral("UPDATE CLAIMS SET AUTHORISED_PERSON = 'Carter|Nguyen'"));
-        QCOMPARE(Stopped().section(u':', 0, 1),
-                 QStringLiteral("Claim %1: authorised_person holds \"|\" or a line break, which the batch file "
-                                "cannot carry.\r\rPlease correct it and prepare the batch again.")
-                     .arg(claim)
-                     .section(u':', 0, 1));
+        QCOMPARE(
+            Stopped().section(u':', 0, 1),
+            QStringLiteral("Claim %1: authorised_person holds \"|\" or a line break, which the batch file "
+                           "cannot carry.\r\rPlease correct it and prepare the batch again.")
+                .arg(claim)
+                .section(u':', 0, 1));
         QVERIFY(QDir(m_folder).entryList(QDir::Files).isEmpty());
         QCOMPARE(ClaimState(Db(), claim), QStringLiteral("TTFF"));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM ECLAIMS_LOG")), 0);
@@ -319,11 +336,13 @@ private slots:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("script fails") << QStringLiteral("UPDATE CLAIMS SET CLIENT_PK = NULL WHERE PENDING = 'T' "
-                                                        "AND SITE_NUMBER = 'S' || :MINOR_CSID")
-                                      << QStringLiteral("CLIENT_PK");
-        QTest::newRow("no Minor CSID") << QStringLiteral("UPDATE CLAIMS SET PROCESSING = 'T' WHERE PENDING = 'T'")
-                                       << QStringLiteral("Processing eClaims.sql is not a valid script");
+        QTest::newRow("script fails")
+            << QStringLiteral("UPDATE CLAIMS SET CLIENT_PK = NULL WHERE PENDING = 'T' "
+                              "AND SITE_NUMBER = 'S' || :MINOR_CSID")
+            << QStringLiteral("CLIENT_PK");
+        QTest::newRow("no Minor CSID")
+            << QStringLiteral("UPDATE CLAIMS SET PROCESSING = 'T' WHERE PENDING = 'T'")
+            << QStringLiteral("Processing eClaims.sql is not a valid script");
     }
     void FailedProcessingRollsBack()
     {
@@ -338,7 +357,8 @@ private slots:
 
         for (const bool hadFile : {true, false}) {
             QFile::remove(QDir(m_folder).filePath(QStringLiteral("ECLAIMS.TXT")));
-            const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
+            const qint64 client =
+                Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
             const qint64 claim =
                 Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
             const QString current = QDir(m_folder).filePath(QStringLiteral("ECLAIMS.TXT"));
@@ -376,16 +396,18 @@ private slots:
     void SecondWorkstation()
     {
         const qint64 client = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
-        const qint64 selected = Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
-        const qint64 late = Claim(Db(), client, QStringLiteral("600"), QDate(2024, 1, 9), QStringLiteral("1234"),
-                                  TState::New);
+        const qint64 selected =
+            Claim(Db(), client, QStringLiteral("700"), QDate(2024, 2, 5), QStringLiteral("1234"));
+        const qint64 late = Claim(Db(), client, QStringLiteral("600"), QDate(2024, 1, 9),
+                                  QStringLiteral("1234"), TState::New);
         std::unique_ptr<TConnection> other = m_db->OpenSecond();
 
         TRaceMessenger race;
         race.Press(QStringLiteral("&Yes"));
         race.OnSelection = [&] {
-            TestSql::Exec(*other, QStringLiteral("UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T' WHERE CLAIM_PK = "
-                                                 ":PK"),
+            TestSql::Exec(*other,
+                          QStringLiteral("UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T' WHERE CLAIM_PK = "
+                                         ":PK"),
                           {{"PK", late}});
         };
         const TBatchResult result = Prepare(Options(), race);
@@ -400,8 +422,9 @@ private slots:
         TRaceMessenger conflict;
         conflict.Press(QStringLiteral("&Yes"));
         conflict.OnSelection = [&] {
-            TestSql::Exec(*other, QStringLiteral("UPDATE CLAIMS SET E_CLAIM = 'F', PENDING = 'F' WHERE CLAIM_PK = "
-                                                 ":PK"),
+            TestSql::Exec(*other,
+                          QStringLiteral("UPDATE CLAIMS SET E_CLAIM = 'F', PENDING = 'F' WHERE CLAIM_PK = "
+                                         ":PK"),
                           {{"PK", late}});
         };
         const TBatchResult second = Prepare(Options(), conflict);

@@ -61,29 +61,34 @@ private slots:
     void initTestCase()
     {
         m_db = m_dir.filePath(QStringLiteral("demo.fdb"));
-        const TProgramRun run = Cli({"demo", "create", m_db, "--clients", "80", "--seed", "5", "--today",
-                                     "2024-05-20"});
+        const TProgramRun run =
+            Cli({"demo", "create", m_db, "--clients", "80", "--seed", "5", "--today", "2024-05-20"});
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
     }
 
     void PendingAndBack()
     {
         // An assessment alone on its day, as a new claim.
-        const qint64 claim = Scalar("SELECT FIRST 1 C.CLAIM_PK FROM CLAIMS C WHERE C.ITEM = '600' AND NOT EXISTS "
-                                    "(SELECT 1 FROM CLAIMS O WHERE O.CLIENT_PK = C.CLIENT_PK AND O.SERVICE_DATE = "
-                                    "C.SERVICE_DATE AND O.CLAIM_PK <> C.CLAIM_PK) ORDER BY C.CLAIM_PK")
-                                 .toLongLong();
+        const qint64 claim =
+            Scalar("SELECT FIRST 1 C.CLAIM_PK FROM CLAIMS C WHERE C.ITEM = '600' AND NOT EXISTS "
+                   "(SELECT 1 FROM CLAIMS O WHERE O.CLIENT_PK = C.CLIENT_PK AND O.SERVICE_DATE = "
+                   "C.SERVICE_DATE AND O.CLAIM_PK <> C.CLAIM_PK) ORDER BY C.CLAIM_PK")
+                .toLongLong();
         QVERIFY(claim > 0);
-        Scalar("UPDATE CLAIMS SET E_CLAIM = 'F', PENDING = 'F', PROCESSING = 'F', PAID = 'F', ELOG_PK = NULL, "
-               "PAYMENT_DUE = NULL, ERROR_CODE = NULL WHERE CLAIM_PK = :PK",
-               {{"PK", claim}});
-        const QString client = Scalar("SELECT CLIENT_PK FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toString();
-        const QString day =
-            Scalar("SELECT SERVICE_DATE FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toDate().toString(Qt::ISODate);
+        Scalar(
+            "UPDATE CLAIMS SET E_CLAIM = 'F', PENDING = 'F', PROCESSING = 'F', PAID = 'F', ELOG_PK = NULL, "
+            "PAYMENT_DUE = NULL, ERROR_CODE = NULL WHERE CLAIM_PK = :PK",
+            {{"PK", claim}});
+        const QString client =
+            Scalar("SELECT CLIENT_PK FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toString();
+        const QString day = Scalar("SELECT SERVICE_DATE FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}})
+                                .toDate()
+                                .toString(Qt::ISODate);
 
         TProgramRun run = Cli({"claims", "pending", "--db", m_db, "--client", client, "--date", day});
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
-        QCOMPARE(QString::fromUtf8(run.Out), QStringLiteral("1 claim(s) of client %1 on %2 pending\n").arg(client, day));
+        QCOMPARE(QString::fromUtf8(run.Out),
+                 QStringLiteral("1 claim(s) of client %1 on %2 pending\n").arg(client, day));
         run = Cli({"claims", "pending", "--db", m_db, "--client", client, "--date", day});
         QCOMPARE(run.ExitCode, 1);
         QCOMPARE(run.Err, QStringLiteral("This claim is already pending!\n"));
@@ -91,24 +96,27 @@ private slots:
         // Taking them off asks first: without --yes nothing changes.
         run = Cli({"claims", "unpend", "--db", m_db, "--claim", QString::number(claim)});
         QCOMPARE(run.ExitCode, 1);
-        QVERIFY2(run.Err.contains(QStringLiteral("Unexpected question: If you proceed")), qPrintable(run.Err));
+        QVERIFY2(run.Err.contains(QStringLiteral("Unexpected question: If you proceed")),
+                 qPrintable(run.Err));
         QCOMPARE(Scalar("SELECT PENDING FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toString(), "T");
         run = Cli({"claims", "unpend", "--db", m_db, "--claim", QString::number(claim), "--yes"});
         QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
-        QCOMPARE(Scalar("SELECT E_CLAIM || PENDING FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toString(),
-                 "FF");
+        QCOMPARE(
+            Scalar("SELECT E_CLAIM || PENDING FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}}).toString(),
+            "FF");
     }
 
     void WrongArguments_data()
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("no db") << QStringList{"claims", "prepare"};
-        QTest::newRow("two Minor CSIDs, none named") << QStringList{"claims", "prepare", "--db", "DB", "--yes"};
+        QTest::newRow("two Minor CSIDs, none named")
+            << QStringList{"claims", "prepare", "--db", "DB", "--yes"};
         QTest::newRow("bad time") << QStringList{"claims", "prepare", "--db", "DB", "--now", "tomorrow"};
         QTest::newRow("no zip") << QStringList{"claims", "load", "--db", "DB"};
         QTest::newRow("missing zip") << QStringList{"claims", "reconcile", "nothing.zip", "--db", "DB"};
-        QTest::newRow("bad client") << QStringList{"claims", "pending", "--db", "DB", "--client", "x", "--date",
-                                                   "2024-01-01"};
+        QTest::newRow("bad client") << QStringList{"claims",   "pending", "--db",   "DB",
+                                                   "--client", "x",       "--date", "2024-01-01"};
     }
     void WrongArguments()
     {
@@ -124,8 +132,9 @@ private slots:
     void BatchResponseReconcile()
     {
         // The claims of the last two months wait for the next batch.
-        Scalar("UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T', PROCESSING = 'F', PAID = 'F', ELOG_PK = NULL, "
-               "PAYMENT_DUE = NULL, ERROR_CODE = NULL WHERE SERVICE_DATE >= '2024-03-20'");
+        Scalar(
+            "UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T', PROCESSING = 'F', PAID = 'F', ELOG_PK = NULL, "
+            "PAYMENT_DUE = NULL, ERROR_CODE = NULL WHERE SERVICE_DATE >= '2024-03-20'");
         QVERIFY(Scalar("SELECT COUNT(*) FROM CLAIMS WHERE PENDING = 'T'").toInt() > 5);
         // A copy prepared with the same time gives the same file, byte for byte.
         const QString copy = m_dir.filePath(QStringLiteral("copy.fdb"));
@@ -134,13 +143,15 @@ private slots:
         const QString copyFolder = m_dir.filePath(QStringLiteral("EClaimsCopy"));
         QDir().mkpath(folder);
         QDir().mkpath(copyFolder);
-        const QStringList prepare = {"claims", "prepare", "--minor-csid", "DEMO01", "--now", "2024-05-20 17:00:00"};
+        const QStringList prepare = {"claims", "prepare", "--minor-csid",
+                                     "DEMO01", "--now",   "2024-05-20 17:00:00"};
 
         TProgramRun run = Cli(prepare + QStringList{"--db", m_db, "--dir", folder});
         QCOMPARE(run.ExitCode, 1);
-        QVERIFY2(run.Err.contains(QStringLiteral("Unexpected question: Prepare new claim batch for Demo claims "
-                                                 "office 1 now?")),
-                 qPrintable(run.Err));
+        QVERIFY2(
+            run.Err.contains(QStringLiteral("Unexpected question: Prepare new claim batch for Demo claims "
+                                            "office 1 now?")),
+            qPrintable(run.Err));
         QVERIFY(QDir(folder).isEmpty());
 
         run = Cli(prepare + QStringList{"--db", m_db, "--dir", folder, "--yes"});
@@ -228,16 +239,18 @@ private slots:
         const QJsonArray items = loaded.value("items").toArray();
         QCOMPARE(items.size(), accepted + rejected);
         for (const QJsonValue& item : items)
-            QVERIFY2(!item.toObject().value("missing").toBool(), qPrintable(item.toObject().value("item").toString()));
+            QVERIFY2(!item.toObject().value("missing").toBool(),
+                     qPrintable(item.toObject().value("item").toString()));
 
         for (int pass = 0; pass < 2; ++pass) {
             run = Cli({"claims", "reconcile", zipPath, "--db", m_db});
             QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
-            QVERIFY2(run.Out.contains(QStringLiteral("Batch 27 of Minor CSID DEMO01: %1 accepted, %2 rejected, amount "
-                                                     "due 110.00, payment due 2024-05-31\n")
-                                          .arg(accepted)
-                                          .arg(rejected)
-                                          .toUtf8()),
+            QVERIFY2(run.Out.contains(
+                         QStringLiteral("Batch 27 of Minor CSID DEMO01: %1 accepted, %2 rejected, amount "
+                                        "due 110.00, payment due 2024-05-31\n")
+                             .arg(accepted)
+                             .arg(rejected)
+                             .toUtf8()),
                      run.Out.constData());
             QVERIFY(run.Out.contains("0 claim(s) and 0 client(s) re-created\n"));
         }
@@ -247,7 +260,8 @@ private slots:
                          .toString(),
                      QStringLiteral("TF2024-05-31"));
         for (qint64 claim : refused)
-            QCOMPARE(Scalar("SELECT PAID || PROCESSING || ERROR_CODE FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", claim}})
+            QCOMPARE(Scalar("SELECT PAID || PROCESSING || ERROR_CODE FROM CLAIMS WHERE CLAIM_PK = :PK",
+                            {{"PK", claim}})
                          .toString(),
                      QStringLiteral("FFE01"));
         QCOMPARE(Scalar("SELECT ACCEPTED || '/' || REJECTED || '/' || RESPONSE_FILE FROM ECLAIMS_LOG WHERE "

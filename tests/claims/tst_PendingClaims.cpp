@@ -23,8 +23,9 @@ class TestPendingClaims : public QObject
 
     void Schedule(const char* item, bool fitting, bool maintenance)
     {
-        TestSql::Exec(Db(), QStringLiteral("INSERT INTO ITEMS (SCHEDULE_DATE, ITEM, ITEM_AMOUNT, FITTING_ITEM, "
-                                           "MAINTENANCE_ITEM) VALUES ('2023-07-01', :ITEM, 100, :F, :M)"),
+        TestSql::Exec(Db(),
+                      QStringLiteral("INSERT INTO ITEMS (SCHEDULE_DATE, ITEM, ITEM_AMOUNT, FITTING_ITEM, "
+                                     "MAINTENANCE_ITEM) VALUES ('2023-07-01', :ITEM, 100, :F, :M)"),
                       {{"ITEM", QString::fromLatin1(item)},
                        {"F", fitting ? QStringLiteral("T") : QStringLiteral("F")},
                        {"M", maintenance ? QStringLiteral("T") : QStringLiteral("F")}});
@@ -93,23 +94,29 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("practitioner") << "UPDATE CLAIMS SET PRACTITIONER_NUMBER = '', SITE_NUMBER = ''"
                                       << "No Practitioner has been entered!";
-        QTest::newRow("site") << "UPDATE CLAIMS SET SITE_NUMBER = ' '" << "No Site has been entered!";
+        QTest::newRow("site") << "UPDATE CLAIMS SET SITE_NUMBER = ' '"
+                              << "No Site has been entered!";
         QTest::newRow("authorised person") << "UPDATE CLAIMS SET AUTHORISED_PERSON = ''"
                                            << "No Authorised Person has been entered!";
         QTest::newRow("manual claim") << "UPDATE CLAIMS SET MANUAL_CLAIM = 'T', CLIENT_SIGNED = NULL"
                                       << "A \"Manual Claim\" cannot be Sent to Pending!";
-        QTest::newRow("client signed") << "UPDATE CLAIMS SET CLIENT_SIGNED = NULL, AUTHORISED_PERSON_SIGNED = NULL"
-                                       << "No \"Client Signed\" date has been entered!";
+        QTest::newRow("client signed")
+            << "UPDATE CLAIMS SET CLIENT_SIGNED = NULL, AUTHORISED_PERSON_SIGNED = NULL"
+            << "No \"Client Signed\" date has been entered!";
         QTest::newRow("authorised signed") << "UPDATE CLAIMS SET AUTHORISED_PERSON_SIGNED = NULL"
                                            << "No \"Authorised Person Signed\" date has been entered!";
-        QTest::newRow("zero amount") << "UPDATE CLAIMS SET ITEM_AMOUNT = 0" << "This claim has a zero item amount!";
-        QTest::newRow("pending") << "UPDATE CLAIMS SET PENDING = 'T', PAID = 'T'" << "This claim is already pending!";
+        QTest::newRow("zero amount") << "UPDATE CLAIMS SET ITEM_AMOUNT = 0"
+                                     << "This claim has a zero item amount!";
+        QTest::newRow("pending") << "UPDATE CLAIMS SET PENDING = 'T', PAID = 'T'"
+                                 << "This claim is already pending!";
         QTest::newRow("processing") << "UPDATE CLAIMS SET PROCESSING = 'T', PAID = 'T'"
                                     << "This claim is being processed by Medicare!";
-        QTest::newRow("paid") << "UPDATE CLAIMS SET PAID = 'T'" << "This claim has already been paid!";
+        QTest::newRow("paid") << "UPDATE CLAIMS SET PAID = 'T'"
+                              << "This claim has already been paid!";
         QTest::newRow("left 3FAHL") << "UPDATE CLIENTS SET L_3FAHL = NULL, R_3FAHL = NULL"
                                     << "Missing left 3FAHL in Client Details!";
-        QTest::newRow("right 3FAHL") << "UPDATE CLIENTS SET R_3FAHL = NULL" << "Missing right 3FAHL in Client Details!";
+        QTest::newRow("right 3FAHL") << "UPDATE CLIENTS SET R_3FAHL = NULL"
+                                     << "Missing right 3FAHL in Client Details!";
     }
     void Checks()
     {
@@ -117,9 +124,9 @@ private slots:
         QFETCH(QString, message);
         const qint64 claim = Claim(Db(), m_client, "700", m_day, m_csid, TState::New);
         const qint64 sibling = Claim(Db(), m_client, "600", m_day, m_csid, TState::New);
-        TestSql::Exec(Db(), change + (change.contains(QStringLiteral("CLAIMS")) ? QStringLiteral(" WHERE CLAIM_PK = ")
-                                                                                   + QString::number(claim)
-                                                                             : QString()));
+        TestSql::Exec(Db(), change + (change.contains(QStringLiteral("CLAIMS"))
+                                          ? QStringLiteral(" WHERE CLAIM_PK = ") + QString::number(claim)
+                                          : QString()));
         QVERIFY_THROWS_EXCEPTION(ESilentAbort, PendingClaims::SendToPending(Db(), claim));
         QCOMPARE(m_messages.Texts(), QStringList{message});
         QCOMPARE(ClaimState(Db(), sibling), QStringLiteral("FFFF"));
@@ -131,8 +138,9 @@ private slots:
         const qint64 sibling = Claim(Db(), m_client, "600", m_day, m_csid, TState::New);
         QVERIFY(!PendingClaims::SendToPending(Db(), claim));
         QCOMPARE(m_messages.Texts(), QStringList{"This item should be claimed manually!"});
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT MANUAL_CLAIM || E_CLAIM || PENDING FROM CLAIMS WHERE CLAIM_PK = "
-                                       ":PK",
+        QCOMPARE(TestSql::Scalar(Db(),
+                                 "SELECT MANUAL_CLAIM || E_CLAIM || PENDING FROM CLAIMS WHERE CLAIM_PK = "
+                                 ":PK",
                                  {{"PK", claim}})
                      .toString(),
                  QStringLiteral("TFF"));
@@ -146,11 +154,13 @@ private slots:
     // payment date is never moved back.
     void Maintenance()
     {
-        TestSql::Exec(Db(), QStringLiteral("UPDATE CLIENTS SET L_3FAHL = NULL, R_3FAHL = NULL, MAINTENANCE_PAID = "
-                                           "'2024-06-01', MAINTENANCE_AMOUNT = 80"));
+        TestSql::Exec(Db(),
+                      QStringLiteral("UPDATE CLIENTS SET L_3FAHL = NULL, R_3FAHL = NULL, MAINTENANCE_PAID = "
+                                     "'2024-06-01', MAINTENANCE_AMOUNT = 80"));
         const qint64 claim = Claim(Db(), m_client, "711", m_day, m_csid, TState::New);
-        TestSql::Exec(Db(), QStringLiteral("UPDATE CLAIMS SET MAINTENANCE_PAID = '2024-02-05', MAINTENANCE_AMOUNT = "
-                                           "95, L_CLIENT_PAYS = 10"));
+        TestSql::Exec(
+            Db(), QStringLiteral("UPDATE CLAIMS SET MAINTENANCE_PAID = '2024-02-05', MAINTENANCE_AMOUNT = "
+                                 "95, L_CLIENT_PAYS = 10"));
         QVERIFY(PendingClaims::SendToPending(Db(), claim));
         QCOMPARE(m_messages.Texts(),
                  (QStringList{"Please make sure you have fully documented this top-up fitting!",
@@ -162,11 +172,13 @@ private slots:
 
         // A fitting-and-maintenance item counts from its earlier fitting date; without one it fails.
         m_messages.Clear();
-        TestSql::Exec(Db(), QStringLiteral("UPDATE CLIENTS SET L_3FAHL = 30, R_3FAHL = 30, MAINTENANCE_PAID = NULL"));
+        TestSql::Exec(
+            Db(), QStringLiteral("UPDATE CLIENTS SET L_3FAHL = 30, R_3FAHL = 30, MAINTENANCE_PAID = NULL"));
         const qint64 fitting = Claim(Db(), m_client, "710", m_day.addDays(10), m_csid, TState::New);
-        TestSql::Exec(Db(), QStringLiteral("UPDATE CLAIMS SET L_FITTING_DATE = '2024-03-10', R_FITTING_DATE = "
-                                           "'2024-03-03', MAINTENANCE_PAID = '2024-03-01', MAINTENANCE_AMOUNT = 50 "
-                                           "WHERE CLAIM_PK = :PK"),
+        TestSql::Exec(Db(),
+                      QStringLiteral("UPDATE CLAIMS SET L_FITTING_DATE = '2024-03-10', R_FITTING_DATE = "
+                                     "'2024-03-03', MAINTENANCE_PAID = '2024-03-01', MAINTENANCE_AMOUNT = 50 "
+                                     "WHERE CLAIM_PK = :PK"),
                       {{"PK", fitting}});
         QVERIFY(PendingClaims::SendToPending(Db(), fitting));
         QCOMPARE(TestSql::Scalar(Db(), "SELECT MAINTENANCE_DATE || '/' || MAINTENANCE_PAID || '/' || "

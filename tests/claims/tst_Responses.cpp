@@ -50,8 +50,8 @@ class TestResponses : public QObject
 
     TConnection& Db() { return m_db->Db(); }
 
-    QString Zip(const QString& name, const QByteArray& summary, const QString& extension = QStringLiteral(".TXT"),
-                bool withAccept = true)
+    QString Zip(const QString& name, const QByteArray& summary,
+                const QString& extension = QStringLiteral(".TXT"), bool withAccept = true)
     {
         const QString path = QDir(m_db->TempDir()).filePath(name);
         TZipWriter zip(path);
@@ -68,11 +68,12 @@ class TestResponses : public QObject
 
     QString Outcome(qint64 claim)
     {
-        return TestSql::Scalar(Db(),
-                               QStringLiteral("SELECT PAID || PENDING || PROCESSING || '/' || COALESCE(ERROR_CODE, "
-                                              "'-') || '/' || COALESCE(CAST(PAYMENT_DUE AS VARCHAR(10)), '-') || "
-                                              "'/' || COALESCE(ELOG_PK, 0) FROM CLAIMS WHERE CLAIM_PK = :PK"),
-                               {{"PK", claim}})
+        return TestSql::Scalar(
+                   Db(),
+                   QStringLiteral("SELECT PAID || PENDING || PROCESSING || '/' || COALESCE(ERROR_CODE, "
+                                  "'-') || '/' || COALESCE(CAST(PAYMENT_DUE AS VARCHAR(10)), '-') || "
+                                  "'/' || COALESCE(ELOG_PK, 0) FROM CLAIMS WHERE CLAIM_PK = :PK"),
+                   {{"PK", claim}})
             .toString();
     }
 
@@ -88,18 +89,21 @@ private slots:
         m_scope = std::make_unique<TMessengerScope>(m_messages);
         m_messages.Clear();
         Provider(Db(), {QStringLiteral("1234")});
-        TestSql::Exec(Db(), QStringLiteral("INSERT INTO ECLAIMS_ERRORS (ERROR_CODE, ERROR_MESSAGE) VALUES ('E01', "
-                                           "'Voucher has expired')"));
+        TestSql::Exec(Db(),
+                      QStringLiteral("INSERT INTO ECLAIMS_ERRORS (ERROR_CODE, ERROR_MESSAGE) VALUES ('E01', "
+                                     "'Voucher has expired')"));
         m_claims.Citizen = Client(Db(), QStringLiteral("Citizen"), QStringLiteral("AB12345678-01012024"));
         m_claims.Lee = Client(Db(), QStringLiteral("Lee"), QStringLiteral("CD98765432-05012024"));
         const QString csid = QStringLiteral("1234");
         m_claims.Fitting = Claim(Db(), m_claims.Citizen, "700", QDate(2024, 1, 15), csid, TState::Processing);
         m_claims.Paired = Claim(Db(), m_claims.Citizen, "777", QDate(2024, 1, 15), csid, TState::Processing);
-        m_claims.Assessment = Claim(Db(), m_claims.Citizen, "600", QDate(2024, 1, 9), csid, TState::Processing);
+        m_claims.Assessment =
+            Claim(Db(), m_claims.Citizen, "600", QDate(2024, 1, 9), csid, TState::Processing);
         m_claims.Replacement = Claim(Db(), m_claims.Lee, "840", QDate(2024, 2, 10), csid, TState::Processing);
         m_claims.FollowUp = Claim(Db(), m_claims.Lee, "930", QDate(2024, 2, 10), csid, TState::Processing);
-        TestSql::Exec(Db(), QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES "
-                                           "(7, '5678', 'the other office''s batch 7')"));
+        TestSql::Exec(Db(),
+                      QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES "
+                                     "(7, '5678', 'the other office''s batch 7')"));
     }
     void cleanup()
     {
@@ -119,9 +123,11 @@ private slots:
     {
         QFETCH(QString, extension);
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        TestSql::Exec(Db(), QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES "
-                                           "(7, '1234', 'our batch 7')"));
-        const TResponse r = LoadResponse(Db(), Zip(QStringLiteral("r.zip"), Golden("SUMMARY.TXT"), extension));
+        TestSql::Exec(Db(),
+                      QStringLiteral("INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES "
+                                     "(7, '1234', 'our batch 7')"));
+        const TResponse r =
+            LoadResponse(Db(), Zip(QStringLiteral("r.zip"), Golden("SUMMARY.TXT"), extension));
         QVERIFY2(r.Complete, qPrintable(r.Problem));
         QCOMPARE(r.BatchNumber, 7);
         QCOMPARE(r.MinorCsid, QStringLiteral("1234"));
@@ -157,7 +163,8 @@ private slots:
             {"Client Number not recognised!", "600", QDate(2024, 1, 10), "198.00", "18.00", "T", "", "", 0},
             {"Client Number not recognised!", "800", QDate(2024, 1, 10), "165.00", "15.00", "T", "", "", 0},
             {"Lee, Pat", "840", QDate(2024, 2, 10), "132.00", "12.00", "T", "", "", m_claims.Replacement},
-            {"Lee, Pat", "930", QDate(2024, 2, 10), "0", "0", "F", "E01", "Voucher has expired", m_claims.FollowUp},
+            {"Lee, Pat", "930", QDate(2024, 2, 10), "0", "0", "F", "E01", "Voucher has expired",
+             m_claims.FollowUp},
         };
         QCOMPARE(r.Items.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
@@ -188,14 +195,17 @@ private slots:
         QTest::addColumn<QString>("problem");
         QTest::addColumn<bool>("message");
         QTest::newRow("version 02") << Summary(0, 77, "02") << true
-                                    << "Only EDI Version 3.0 files can be processed with this function!" << true;
+                                    << "Only EDI Version 3.0 files can be processed with this function!"
+                                    << true;
         QTest::newRow("no version") << Summary(0, 77, "  ") << true
-                                    << "Only EDI Version 3.0 files can be processed with this function!" << true;
-        QTest::newRow("no CNT line") << Summary(2, 1, "XXX") << true << "The SUMMARY file has no CNT line" << false;
-        QTest::newRow("count not a number") << Summary(2, 46, "  5,0") << true
-                                            << "The accepted count \"5,0\" is not a whole number" << false;
-        QTest::newRow("amount with a comma") << Summary(2, 71, "    258,00") << true
-                                             << "The amount paid \"258,00\" is not a number" << false;
+                                    << "Only EDI Version 3.0 files can be processed with this function!"
+                                    << true;
+        QTest::newRow("no CNT line") << Summary(2, 1, "XXX") << true << "The SUMMARY file has no CNT line"
+                                     << false;
+        QTest::newRow("count not a number")
+            << Summary(2, 46, "  5,0") << true << "The accepted count \"5,0\" is not a whole number" << false;
+        QTest::newRow("amount with a comma")
+            << Summary(2, 71, "    258,00") << true << "The amount paid \"258,00\" is not a number" << false;
         QTest::newRow("no ACCEPT") << Golden("SUMMARY.TXT") << false << "ACCEPT" << false;
     }
     void Refused()
@@ -204,8 +214,8 @@ private slots:
         QFETCH(bool, withAccept);
         QFETCH(QString, problem);
         QFETCH(bool, message);
-        const TResponse r = LoadResponse(Db(), Zip(QStringLiteral("bad.zip"), summary, QStringLiteral(".TXT"),
-                                                   withAccept));
+        const TResponse r =
+            LoadResponse(Db(), Zip(QStringLiteral("bad.zip"), summary, QStringLiteral(".TXT"), withAccept));
         QVERIFY(!r.Complete);
         QVERIFY2(r.Problem.contains(problem), qPrintable(r.Problem));
         QVERIFY(r.Items.isEmpty());
@@ -257,27 +267,31 @@ private slots:
         QCOMPARE(Outcome(m_claims.Assessment), "FFF/E99/-/" + e);
         QCOMPARE(Outcome(m_claims.Replacement), "TFF/-/2024-03-15/" + e);
         QCOMPARE(Outcome(m_claims.FollowUp), "FFF/E01/-/" + e);
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT ACCEPTED || '/' || REJECTED || '/' || AMOUNT_PAID || '/' || TAX_PAID "
-                                       "|| '/' || PAYMENT_DUE || '/' || RESPONSE_FILE FROM ECLAIMS_LOG WHERE ELOG_PK "
-                                       "= " +
-                                           e)
+        QCOMPARE(TestSql::Scalar(
+                     Db(), "SELECT ACCEPTED || '/' || REJECTED || '/' || AMOUNT_PAID || '/' || TAX_PAID "
+                           "|| '/' || PAYMENT_DUE || '/' || RESPONSE_FILE FROM ECLAIMS_LOG WHERE ELOG_PK "
+                           "= " +
+                               e)
                      .toString(),
                  QStringLiteral("5/2/258.00/23.45/2024-03-15/response7.zip"));
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT DOWNLOADED FROM ECLAIMS_LOG WHERE ELOG_PK = " + e).toDateTime(),
-                 QFileInfo(zip).lastModified());
+        QCOMPARE(
+            TestSql::Scalar(Db(), "SELECT DOWNLOADED FROM ECLAIMS_LOG WHERE ELOG_PK = " + e).toDateTime(),
+            QFileInfo(zip).lastModified());
         const qint64 recreated =
             TestSql::Scalar(Db(), "SELECT CLIENT_PK FROM CLIENTS WHERE OHS_NUMBER = 'ZZ99999999-01012024'")
                 .toLongLong();
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT FAMILY_NAME || '/' || GIVEN_NAME || '/' || SEX FROM CLIENTS WHERE "
-                                       "CLIENT_PK = :PK",
+        QCOMPARE(TestSql::Scalar(Db(),
+                                 "SELECT FAMILY_NAME || '/' || GIVEN_NAME || '/' || SEX FROM CLIENTS WHERE "
+                                 "CLIENT_PK = :PK",
                                  {{"PK", recreated}})
                      .toString(),
                  QStringLiteral("**UNKNOWN CLIENT**/**Recreated**/U"));
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT LIST(ITEM || ':' || ITEM_AMOUNT || ':' || ITEM_TAX || ':' || PAID "
-                                       "|| ':' || SITE_NUMBER || ':' || PRACTITIONER_NUMBER || ':' || "
-                                       "AUTHORISED_PERSON || ':' || E_CLAIM, ' ') FROM (SELECT * FROM CLAIMS WHERE "
-                                       "CLIENT_PK = :PK AND CLIENT_ID = (SELECT OBJECT_ID FROM CLIENTS WHERE "
-                                       "CLIENT_PK = :PK) ORDER BY ITEM)",
+        QCOMPARE(TestSql::Scalar(Db(),
+                                 "SELECT LIST(ITEM || ':' || ITEM_AMOUNT || ':' || ITEM_TAX || ':' || PAID "
+                                 "|| ':' || SITE_NUMBER || ':' || PRACTITIONER_NUMBER || ':' || "
+                                 "AUTHORISED_PERSON || ':' || E_CLAIM, ' ') FROM (SELECT * FROM CLAIMS WHERE "
+                                 "CLIENT_PK = :PK AND CLIENT_ID = (SELECT OBJECT_ID FROM CLIENTS WHERE "
+                                 "CLIENT_PK = :PK) ORDER BY ITEM)",
                                  {{"PK", recreated}})
                      .toString(),
                  QStringLiteral("600:180.00:18.00:T:UNKNOWN:UNKNOWN:UNKNOWN:T "
@@ -285,11 +299,13 @@ private slots:
 
         // Loaded again, the re-created items match.
         const TResponse again = LoadResponse(Db(), zip);
-        QVERIFY(std::none_of(again.Items.begin(), again.Items.end(), [](const TResponseItem& i) { return i.Missing; }));
+        QVERIFY(std::none_of(again.Items.begin(), again.Items.end(),
+                             [](const TResponseItem& i) { return i.Missing; }));
 
         auto snapshot = [&] {
-            return TestSql::Scalar(Db(), "SELECT COUNT(*) || '/' || LIST(CLAIM_PK || PAID || COALESCE(ERROR_CODE, '') "
-                                         "|| COALESCE(CAST(PAYMENT_DUE AS VARCHAR(10)), '') || ELOG_PK, ',') FROM CLAIMS")
+            return TestSql::Scalar(
+                       Db(), "SELECT COUNT(*) || '/' || LIST(CLAIM_PK || PAID || COALESCE(ERROR_CODE, '') "
+                             "|| COALESCE(CAST(PAYMENT_DUE AS VARCHAR(10)), '') || ELOG_PK, ',') FROM CLAIMS")
                        .toString() +
                    TestSql::Scalar(Db(), "SELECT COUNT(*) || LIST(ACCEPTED || AMOUNT_PAID) FROM ECLAIMS_LOG")
                        .toString();
@@ -304,8 +320,9 @@ private slots:
 
     void PaidClaimIsLeftAlone()
     {
-        TestSql::Exec(Db(), QStringLiteral("UPDATE CLAIMS SET PAID = 'T', PROCESSING = 'F', PAYMENT_DUE = "
-                                           "'2024-01-31' WHERE CLAIM_PK = :PK"),
+        TestSql::Exec(Db(),
+                      QStringLiteral("UPDATE CLAIMS SET PAID = 'T', PROCESSING = 'F', PAYMENT_DUE = "
+                                     "'2024-01-31' WHERE CLAIM_PK = :PK"),
                       {{"PK", m_claims.FollowUp}});
         Reconcile(LoadResponse(Db(), GoldenZip()));
         QCOMPARE(Outcome(m_claims.FollowUp), QStringLiteral("TFF/-/2024-01-31/0"));
@@ -319,16 +336,20 @@ private slots:
         QVERIFY(result.LogRowCreated);
         QCOMPARE(TestSql::Scalar(Db(), "SELECT COUNT(*) FROM ECLAIMS_LOG WHERE BATCH_NUMBER = 7").toInt(), 2);
         const QDateTime stamp = QFileInfo(zip).lastModified();
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT PREPARED FROM ECLAIMS_LOG WHERE MINOR_CSID = '1234'").toDateTime(),
+        QCOMPARE(
+            TestSql::Scalar(Db(), "SELECT PREPARED FROM ECLAIMS_LOG WHERE MINOR_CSID = '1234'").toDateTime(),
+            stamp);
+        QCOMPARE(TestSql::Scalar(Db(), "SELECT DOWNLOADED FROM ECLAIMS_LOG WHERE MINOR_CSID = '1234'")
+                     .toDateTime(),
                  stamp);
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT DOWNLOADED FROM ECLAIMS_LOG WHERE MINOR_CSID = '1234'").toDateTime(),
-                 stamp);
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT ELOG_PK FROM ECLAIMS_LOG WHERE MINOR_CSID = '1234'").toLongLong(),
-                 result.ElogPk);
+        QCOMPARE(
+            TestSql::Scalar(Db(), "SELECT ELOG_PK FROM ECLAIMS_LOG WHERE MINOR_CSID = '1234'").toLongLong(),
+            result.ElogPk);
         // The other office's batch 7 is untouched.
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT COALESCE(ACCEPTED, 0) FROM ECLAIMS_LOG WHERE MINOR_CSID = '5678'")
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            TestSql::Scalar(Db(), "SELECT COALESCE(ACCEPTED, 0) FROM ECLAIMS_LOG WHERE MINOR_CSID = '5678'")
+                .toInt(),
+            0);
     }
 
     // The payment-date gate keeps out old files; a response that accepts nothing may have no date.
@@ -365,7 +386,8 @@ private slots:
                      QStringLiteral("Only EDI Version 3.0 files can be Reconciled with Quenvar v5!"));
         }
         QCOMPARE(done, reconciled);
-        QCOMPARE(Outcome(m_claims.FollowUp).left(4), reconciled ? QStringLiteral("FFF/") : QStringLiteral("FFT/"));
+        QCOMPARE(Outcome(m_claims.FollowUp).left(4),
+                 reconciled ? QStringLiteral("FFF/") : QStringLiteral("FFT/"));
         QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM ECLAIMS_LOG")), reconciled ? 2 : 1);
     }
 };
