@@ -85,17 +85,23 @@ int main(int argc, char* argv[])
         db.Open();
         TTransaction tr(db);
         TStatement(tr, QStringLiteral("UPDATE CLAIMS SET PENDING = 'F' WHERE PENDING = 'T'")).Execute();
-        TStatement mark(
-            tr, QStringLiteral(
-                    "UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T', PROCESSING = 'F', PAID = 'F', "
-                    "ERROR_CODE = NULL WHERE CLAIM_PK IN (SELECT FIRST :N C.CLAIM_PK FROM CLAIMS C WHERE "
-                    "EXISTS (SELECT 1 FROM SITES S WHERE S.SITE_NUMBER = C.SITE_NUMBER AND S.MINOR_CSID = "
-                    ":CSID) ORDER BY C.CLAIM_PK)"));
-        mark.Bind(QStringLiteral("N"), claims).Bind(QStringLiteral("CSID"), Csid).Execute();
-        pending = int(mark.RowsAffected());
+        // The keys first: an IN with a FIRST subquery would be run again for every claim.
+        TStatement pick(tr, QStringLiteral("SELECT FIRST :N C.CLAIM_PK FROM CLAIMS C WHERE EXISTS (SELECT 1 FROM "
+                                           "SITES S WHERE S.SITE_NUMBER = C.SITE_NUMBER AND S.MINOR_CSID = :CSID) "
+                                           "ORDER BY C.CLAIM_PK"));
+        pick.Bind(QStringLiteral("N"), claims).Bind(QStringLiteral("CSID"), Csid).Execute();
+        QList<qint64> keys;
+        while (pick.Next())
+            keys << pick.Value(0).toLongLong();
+        TStatement mark(tr, QStringLiteral("UPDATE CLAIMS SET E_CLAIM = 'T', PENDING = 'T', PROCESSING = 'F', "
+                                           "PAID = 'F', ERROR_CODE = NULL WHERE CLAIM_PK = :PK"));
+        for (qint64 key : keys) {
+            mark.Bind(QStringLiteral("PK"), key).Execute();
+            pending += int(mark.RowsAffected());
+        }
         tr.Commit();
     }
-    out << "Pending claims of " << Csid << ": " << pending << "\n";
+    out << "Pending claims of " << Csid << ": " << pending << Qt::endl;
 
     // Preparation: the whole flow against the selection, the processing update and the log row.
     const QString selectionSql = ReadText(Reports + QStringLiteral("/SQL/Batch eClaims.sql"));
@@ -145,7 +151,7 @@ int main(int argc, char* argv[])
         }
     }
     out << "Prepare batch:      " << prepare << " ms   bare select + update: " << bare << " ms   ratio "
-        << prepare / bare << "\n";
+        << prepare / bare << Qt::endl;
 
     // The response: every item of the batch accepted.
     QByteArray accept;
