@@ -72,7 +72,8 @@ TCliArgs TCliArgs::Parse(const QStringList& args, const QStringList& known)
             const QString name = arg.mid(2);
             if (!known.contains(name))
                 throw EUsage(QStringLiteral("Unknown option %1").arg(arg).toStdString());
-            if (name == QLatin1String("replace")) {
+            // Flags stand alone; every other option takes a value.
+            if (name == QLatin1String("replace") || name == QLatin1String("yes")) {
                 result.Options.insert(name, QStringLiteral("1"));
                 continue;
             }
