@@ -614,15 +614,24 @@ void TfrmMain::BuildNavigator()
         });
     });
     connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
+        // The Return that chose the entry reaches the box too: it must not choose a second client.
+        m_lookupChosen = true;
         const qint64 pk = index.data(Qt::UserRole).toLongLong();
         RunGuarded([this, pk] { ClientChosen(pk); });
-        QMetaObject::invokeMethod(m_lookup, &QLineEdit::clear, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] {
+            m_lookup->clear();
+            m_lookupModel->clear();
+            m_lookupChosen = false;
+        }, Qt::QueuedConnection);
     });
     connect(m_lookup, &QLineEdit::returnPressed, this, [this] {
+        if (m_lookupChosen)
+            return;
         RunGuarded([this] {
             if (m_lookupModel->rowCount() > 0)
                 ClientChosen(m_lookupModel->item(0)->data(Qt::UserRole).toLongLong());
             m_lookup->clear();
+            m_lookupModel->clear();
         });
     });
     connect(Command("ShowSelectClient1"), &QAction::toggled, m_lookup, &QWidget::setVisible);
@@ -1317,8 +1326,12 @@ QList<TRecentClients::TEntry> TfrmMain::LookupClients(const QString& text, int m
     while (st.Next()) {
         const QString name = st.Value(1).toString();
         const QString lookupId = st.Value(2).toString().trimmed();
-        found.append({byLookupId && !lookupId.isEmpty() ? lookupId + QStringLiteral("  ") + name : name,
-                      st.Value(0).toLongLong()});
+        // Clients of one name are told apart by their lookup ID.
+        QString caption = name;
+        if (!lookupId.isEmpty())
+            caption = byLookupId ? lookupId + QStringLiteral("  ") + name
+                                 : name + QStringLiteral("  (") + lookupId + QLatin1Char(')');
+        found.append({caption, st.Value(0).toLongLong()});
     }
     return found;
 }

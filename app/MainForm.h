@@ -206,6 +206,7 @@ private:
     bool m_resetPreferences = false;
     bool m_exitConfirmed = false;
     bool m_fillingBoxes = false;
+    bool m_lookupChosen = false;
     bool m_dbNameInTitle = false;
     bool m_mandatoryLocation = false;
     int m_tag = 0;

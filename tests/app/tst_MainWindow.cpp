@@ -494,6 +494,11 @@ void TstMainWindow::TypeAheadFindsByNamePrefix()
     QVERIFY(found.size() >= 2);
     for (const TRecentClients::TEntry& entry : found)
         QVERIFY2(entry.ListName.startsWith("Smi"), qPrintable(entry.ListName));
+    // Two clients of one name are told apart in the list.
+    const QList<TRecentClients::TEntry> johns = window->LookupClients("smith, john");
+    QVERIFY(johns.size() >= 2);
+    QVERIFY(johns.at(0).ListName.startsWith("Smith, John  ("));
+    QVERIFY(johns.at(0).ListName != johns.at(1).ListName);
     QVERIFY(window->LookupClients("zzzz-nobody").isEmpty());
     // What is typed is a value, never part of the statement.
     QVERIFY(window->LookupClients("x' OR '1'='1").isEmpty());
