@@ -221,7 +221,7 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
                                 m_dbNameInTitle, m_context.DatabasePath);
     setWindowTitle(m_baseCaption);
     m_dm.SetMainWindow(this);
-    ViewChange();
+    ViewChange(false);
     ShowCommandGroups({});
 
     // Placed centred across, a third of the free height down.
@@ -274,6 +274,8 @@ void TfrmMain::BuildCommands()
     for (const QString& name : TCommandGroups::AllCommands())
         if (m_commands.contains(name) && TCommandGroups::NeedsEditState(name))
             m_commands[name]->setProperty("tag", 1);
+    // The toolbar lookup finds clients by lookup ID, or by external ID while this is down.
+    m_commands[QStringLiteral("dxbExternalID")]->setCheckable(true);
 
     AddCommand(QStringLiteral("dxbCloseWindow"), {}, [this] {
         if (TfrmCVBasicForm* form = CurrentWorkArea())
@@ -1067,7 +1069,8 @@ void TfrmMain::UpdateCommandStates()
                 enabled = open && !editing && !readOnly && !dataset->IsEmpty();
             else
                 enabled = open;
-        } else if (name.startsWith(QLatin1String("cx")) || name == QLatin1String("dxbLookupClient")) {
+        } else if (name.startsWith(QLatin1String("cx")) || name == QLatin1String("dxbLookupClient") ||
+                   name == QLatin1String("dxbExternalID")) {
             enabled = true;
         } else if (op != TOperation::None) {
             enabled = form && form->CanPerform(op, name);
@@ -1143,7 +1146,7 @@ TClientFilter TfrmMain::CurrentFilter() const
     return filter;
 }
 
-void TfrmMain::ViewChange()
+void TfrmMain::ViewChange(bool reopen)
 {
     const TClientFilter filter = CurrentFilter();
     m_companyAction->setVisible(filter.View == TClientView::Company);
@@ -1159,13 +1162,19 @@ void TfrmMain::ViewChange()
     TDataset& clients = m_dm.Clients;
     clients.DisableControls();
     const auto enable = qScopeGuard([&clients] { clients.EnableControls(); });
+    const QString condition = where.isEmpty() ? QString() : where.mid(6);
+    const bool changed = condition != clients.Sql().Where;
     for (TDataset* dataset : {&m_dm.Clients, &m_dm.Client_Lookup, &m_dm.Client_Count})
-        dataset->Sql().Where = where.isEmpty() ? QString() : where.mid(6);
-    clients.Close();
-    clients.Open();
-    if (m_dm.Client_Lookup.IsOpen()) {
-        m_dm.Client_Lookup.Close();
-        m_dm.Client_Lookup.Open();
+        dataset->Sql().Where = condition;
+    // A change of the boxes reads the list again in any case; the first application at start only when
+    // it changes what the start opened.
+    if (reopen || changed || !clients.IsOpen()) {
+        clients.Close();
+        clients.Open();
+        if (m_dm.Client_Lookup.IsOpen()) {
+            m_dm.Client_Lookup.Close();
+            m_dm.Client_Lookup.Open();
+        }
     }
     m_shownClient = -2;
     ShowClientCount();
@@ -1321,7 +1330,7 @@ QList<TRecentClients::TEntry> TfrmMain::LookupClients(const QString& text, int m
     TTransaction tr(*m_context.Db, ReadOnlyOptions());
     TStatement st(tr, sql);
     // Names are kept in name case; what is typed is matched as it would be stored.
-    st.SetParam(QStringLiteral("PREFIX"), byLookupId ? prefix : NameCase(prefix));
+    st.SetParam(QStringLiteral("PREFIX"), byLookupId ? prefix : TypeAheadPrefix(prefix));
     st.Execute();
     while (st.Next()) {
         const QString name = st.Value(1).toString();
@@ -1681,6 +1690,9 @@ void TfrmMain::FirstShow()
         openStart();
     else {
         RunGuarded([this] { PendingReminder(); });
+        // A stop signal that came while the reminder was up leaves the database alone.
+        if (TFirebird::StopRequested())
+            return;
         openStart();
     }
     if (m_recent.Count() > 0) {

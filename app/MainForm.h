@@ -101,7 +101,7 @@ public:
     void ShowCurrentClient(bool force = false);
     void ShowClientCount();
     void RememberClient();
-    void ViewChange();
+    void ViewChange(bool reopen = true);
     void FillLocationBox();
     void FillCompanyBox();
     const TRecentClientList& RecentClients() const { return m_recent; }

@@ -197,8 +197,8 @@ int main(int argc, char* argv[])
     double worstOurs = 0, worstBare = 0;
     for (const QString& typed : keystrokes) {
         int rows = 0;
-        const double ours = BestOf(runs, [&] { rows = lookup(ClientLookupSql(false, {}, 25), NameCase(typed)); });
-        const double plain = BestOf(runs, [&] { lookup(bareSql, NameCase(typed)); });
+        const double ours = BestOf(runs, [&] { rows = lookup(ClientLookupSql(false, {}, 25), TypeAheadPrefix(typed)); });
+        const double plain = BestOf(runs, [&] { lookup(bareSql, TypeAheadPrefix(typed)); });
         worstOurs = std::max(worstOurs, ours);
         worstBare = std::max(worstBare, plain);
         out << QStringLiteral("type-ahead \"%1\" (%2 rows): %3 ms   bare STARTING WITH %4 ms   ratio %5\n")

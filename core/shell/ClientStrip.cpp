@@ -1,5 +1,7 @@
 #include "core/shell/ClientStrip.h"
 
+#include "core/routines/TextRoutines.h"
+
 QString ClientKind(const TClientFacts& client, QDate today)
 {
     if (client.AddressName.isEmpty())
@@ -149,4 +151,17 @@ QString ClientLookupSql(bool byLookupId, const QString& condition, int maximum)
         .arg(byLookupId ? QStringLiteral("LOOKUP_ID") : order)
         .arg(condition.isEmpty() ? QString() : QStringLiteral(" AND (") + condition + QLatin1Char(')'))
         .arg(byLookupId ? QStringLiteral("LOOKUP_ID, CLIENT_PK") : order);
+}
+
+QString TypeAheadPrefix(const QString& typed)
+{
+    qsizetype start = 0;
+    while (start < typed.size() && typed.at(start).isSpace())
+        ++start;
+    QString prefix = NameCase(typed.mid(start));
+    // NameCase leaves a short last word small; a prefix is mostly a short last word.
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (i == 0 || QStringLiteral(" ,-'(").contains(prefix.at(i - 1)))
+            prefix[i] = prefix.at(i).toUpper();
+    return prefix;
 }

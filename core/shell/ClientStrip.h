@@ -70,6 +70,10 @@ qint64 KeyFromLookup(const QString& text);
 // through the list order's own indexed expression, so a keystroke reads only the rows it shows.
 QString ClientLookupSql(bool byLookupId, const QString& condition, int maximum);
 
+// What is typed in the type-ahead, cased as names are stored: each word begins with a capital ("smith, j"
+// looks for "Smith, J"), "Mc" names as NameCase makes them.
+QString TypeAheadPrefix(const QString& typed);
+
 // The location box's statement, with the login's restriction inside the WHERE where it belongs.
 QString LocationBoxSql(const QString& locationRestriction);
 QString CompanyBoxSql();

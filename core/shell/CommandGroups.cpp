@@ -221,7 +221,9 @@ TOperation TCommandGroups::OperationOf(const QString& command)
         return *it;
     // The navigator's commands act on the work area's dataset and are the main window's; every other
     // grouped command belongs to the work area that shows it.
+    // The client lookup of the toolbar and its key switch are the main window's too.
     if (command.startsWith(QLatin1String("dxBarDBNav")) || command.startsWith(QLatin1String("cx")) ||
+        command == QLatin1String("dxbLookupClient") || command == QLatin1String("dxbExternalID") ||
         GroupsOf(command).isEmpty())
         return TOperation::None;
     return TOperation::Own;

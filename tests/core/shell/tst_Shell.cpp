@@ -30,6 +30,8 @@ private slots:
     void ClientWhere();
     void LookupKeysAreIntegers();
     void LocationBoxKeepsTheRestrictionInsideWhere();
+    void TypeAheadPrefixes_data();
+    void TypeAheadPrefixes();
     void Visibility_data();
     void Visibility();
     void GroupSets_data();
@@ -220,6 +222,29 @@ void TstShell::LocationBoxKeepsTheRestrictionInsideWhere()
                      "UPPER(LOCATION)"));
 }
 
+void TstShell::TypeAheadPrefixes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("one letter") << "s" << "S";
+    QTest::newRow("family name") << "smith" << "Smith";
+    QTest::newRow("short given name") << "smith, j" << "Smith, J";
+    QTest::newRow("comma and blank kept") << "smith, " << "Smith, ";
+    QTest::newRow("shouted") << "SMITH, JO" << "Smith, Jo";
+    QTest::newRow("Mc") << "mcd" << "McD";
+    QTest::newRow("apostrophe") << "o'n" << "O'N";
+    QTest::newRow("double-barrelled") << "lloyd-j" << "Lloyd-J";
+    QTest::newRow("leading blanks go") << "  smi" << "Smi";
+}
+
+void TstShell::TypeAheadPrefixes()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, prefix);
+    QCOMPARE(TypeAheadPrefix(typed), prefix);
+    QVERIFY(ClientLookupSql(false, "(SITE_PK = 3)", 25).contains("STARTING WITH :PREFIX) AND ((SITE_PK = 3))"));
+}
+
 void TstShell::Visibility_data()
 {
     QTest::addColumn<TNavigationInputs>("in");
@@ -378,6 +403,7 @@ void TstShell::CommandVisibilityAndRouting()
     QVERIFY(TCommandGroups::OperationOf("dxbSerialNo") == TOperation::Own);
     QVERIFY(TCommandGroups::OperationOf("dxBarDBNavPost") == TOperation::None);
     QVERIFY(TCommandGroups::OperationOf("dxbCloseWindow") == TOperation::None);
+    QVERIFY(TCommandGroups::OperationOf("dxbExternalID") == TOperation::None);
     QVERIFY(TCommandGroups::NeedsEditState("dxBarDBNavPost"));
     QVERIFY(!TCommandGroups::NeedsEditState("dxBarDBNavEdit"));
 }
