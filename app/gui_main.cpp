@@ -1,6 +1,7 @@
-#include "app/TMainWindowStub.h"
+#include "app/MainForm.h"
 #include "app/TProgramStart.h"
 #include "core/db/TConnection.h"
+#include "core/settings/TProfile.h"
 #include "core/settings/TSettings.h"
 #include "core/ui/DatabaseLoginDialog.h"
 #include "core/ui/SplashForm.h"
@@ -11,10 +12,22 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#ifndef QUENVAR_PRODUCT_VERSION
+#define QUENVAR_PRODUCT_VERSION "5.0"
+#endif
 
 int main(int argc, char* argv[])
 {
+    // Asked before any window or database: the version alone, on standard output.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Quenvar %s\n", QUENVAR_PRODUCT_VERSION);
+            return 0;
+        }
     QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral(QUENVAR_PRODUCT_VERSION));
     QApplication::setApplicationName(QStringLiteral("Quenvar"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quenvar 5.0"));
 
@@ -32,6 +45,7 @@ int main(int argc, char* argv[])
     TDialogMessenger messenger;
     TMessengerScope messages(messenger);
     int rc = 1;
+    bool resetPreferences = false;
     {
         // The first argument, when given, is the folder that holds the settings files. A folder that
         // is not there is a mistake, not a reason to open some other database.
@@ -70,12 +84,25 @@ int main(int argc, char* argv[])
         if (connected && !TFirebird::StopRequested()) {
             qInfo().noquote() << QStringLiteral("Quenvar: working on the database %1")
                                      .arg(start.Connection().Params().Database);
-            TMainWindowStub window(start);
+            TMainContext context;
+            context.Data = &start.Data();
+            context.Db = &start.Connection();
+            context.Settings = &settings;
+            context.Login = start.Login();
+            context.Administrator = start.IsAdministrator();
+            context.PowerUser = start.IsPowerUser();
+            context.SettingsFolder = start.Folders().Settings;
+            context.ProfileFolder = start.Folders().Profile;
+            context.ReportFolder = start.Folders().Report;
+            context.EClaimFolder = start.Folders().EClaim;
+            context.DatabasePath = start.Connection().Params().Database;
+            TfrmMain window(context);
             messenger.SetMainWindow(&window);
             messenger.SetProgressHandler({});
             window.show();
             rc = app.exec();
             messenger.SetMainWindow(nullptr);
+            resetPreferences = window.PreferencesReset();
         }
         if (TFirebird::StopRequested()) {
             // Stopped by a signal: everything saved is committed, and the library is shutting down
@@ -85,6 +112,9 @@ int main(int argc, char* argv[])
             std::_Exit(rc);
         }
         start.Finish();
+        // "Default Preferences": the user's own files go once nothing of this run writes them again.
+        if (resetPreferences)
+            TProfile(start.Folders().Profile, settings.Folders().UserName).ResetUserProfile();
     }
     TFirebird::Shutdown();
     return rc;

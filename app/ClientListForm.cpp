@@ -1,0 +1,106 @@
+#include "app/ClientListForm.h"
+
+#include "core/data/TDataset.h"
+#include "core/data/TDatasetModel.h"
+#include "core/messages/TMessenger.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+// The columns a receptionist reads a client by; the rest stay in the record.
+const QStringList& ShownColumns()
+{
+    static const QStringList columns{"LIST_NAME", "DOB",     "LOOKUP_ID", "ADDRESS_LINE_1", "CITY",
+                                     "POSTCODE",  "PHONE_1", "OHS_NUMBER"};
+    return columns;
+}
+
+const QHash<QString, QString>& Captions()
+{
+    static const QHash<QString, QString> captions{
+        {"LIST_NAME", "Client"}, {"DOB", "Date of Birth"},  {"LOOKUP_ID", "Lookup ID"}, {"ADDRESS_LINE_1", "Address"},
+        {"CITY", "City"},        {"POSTCODE", "Postcode"}, {"PHONE_1", "Phone"},       {"OHS_NUMBER", "OHS Number"}};
+    return captions;
+}
+
+} // namespace
+
+TfrmClientList::TfrmClientList(TDataset& clients, QWidget* parent) : TfrmCVBasicForm(parent), m_clients(clients)
+{
+    setWindowTitle(QStringLiteral("Client List"));
+    SetHelpKeyword(QStringLiteral("Search"));
+    SetCommandGroups(MakeGroupSet({1}));
+    auto* layout = new QVBoxLayout(Body());
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new QTableView(Body());
+    m_grid->setObjectName(QStringLiteral("cxGrid"));
+    m_model = new TDatasetModel(&m_clients, this);
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(m_grid);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        ShowColumns();
+        FollowDataset(m_clients.CurrentRow());
+    });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid() && current.row() != m_clients.CurrentRow())
+            RunGuarded([this, row = current.row()] { m_clients.MoveTo(row); });
+    });
+    connect(&m_clients, &TDataset::CurrentChanged, this, [this](int row) { FollowDataset(row); });
+    connect(&m_clients, &TDataset::StateChanged, this, [this] {
+        if (Host())
+            Host()->NavigatorChanged();
+    });
+    ShowColumns();
+}
+
+void TfrmClientList::FormShow()
+{
+    TfrmCVBasicForm::FormShow();
+    SetHeaderNote(QString());
+    FollowDataset(m_clients.CurrentRow());
+}
+
+void TfrmClientList::ShowColumns()
+{
+    if (!m_clients.IsOpen())
+        return;
+    QHash<QString, int> columnOf;
+    for (int column = 0; column < m_clients.FieldCount(); ++column) {
+        TField& field = m_clients.Field(column);
+        columnOf.insert(field.FieldName(), column);
+        m_grid->setColumnHidden(column, !ShownColumns().contains(field.FieldName()));
+        // A caption of the practice's own (from its label file) stays.
+        if (Captions().contains(field.FieldName()) && field.DisplayLabel() == field.FieldName())
+            field.SetDisplayLabel(Captions().value(field.FieldName()));
+    }
+    // The grid reads in the order a receptionist reads a client, not in the table's column order.
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int i = 0; i < ShownColumns().size(); ++i) {
+        const int logical = columnOf.value(ShownColumns().at(i), -1);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), i);
+    }
+    m_grid->setColumnWidth(header->logicalIndex(0), 220);
+}
+
+void TfrmClientList::FollowDataset(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    const int column = m_grid->horizontalHeader()->logicalIndex(0);
+    m_grid->setCurrentIndex(m_model->index(row, column));
+    m_grid->scrollTo(m_model->index(row, column));
+}

@@ -1,0 +1,1819 @@
+#include "app/MainForm.h"
+
+#include "app/AboutForm.h"
+#include "app/ClientListForm.h"
+#include "app/MainDialogs.h"
+#include "core/data/DatasetRoutines.h"
+#include "core/data/TDataset.h"
+#include "core/db/EDbError.h"
+#include "core/db/TConnection.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+#include "core/dm/ScalarQuery.h"
+#include "core/dm/TdmData.h"
+#include "core/messages/TMessenger.h"
+#include "core/routines/LookupRoutines.h"
+#include "core/routines/SystemRoutines.h"
+#include "core/routines/TextRoutines.h"
+#include "core/settings/SettingKeys.h"
+#include "core/settings/TProfile.h"
+#include "core/settings/TSettings.h"
+#include "core/shell/MainWindowRules.h"
+#include "core/ui/TLayoutStore.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDockWidget>
+#include <QScopeGuard>
+#include <QRegularExpression>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#ifndef QUENVAR_PRODUCT_VERSION
+#define QUENVAR_PRODUCT_VERSION "5.0"
+#endif
+
+namespace {
+
+const char* NotAvailableText = "Not available yet";
+const char* SaveOrCancelText = "Save or cancel changes to the data first!";
+const char* NotVisibleText = "This client is not visible in the current View!";
+
+// Captions of the commands whose caption differs from their name.
+QString CaptionFor(const QString& name)
+{
+    static const QHash<QString, QString> captions{
+        {"dxbRunSearch", "&Search Now"}, {"dxbNewSearch", "&New Search"}, {"dxbGoToClient", "Select Client"},
+        {"dxbPrintSearch", "Print List"}, {"dxbDuplicate", "Duplicate"}, {"dxbExpandCategories", "Expand"},
+        {"dxbExpandGroups", "Expand All"}, {"dxbPrint", "Print Table"}, {"dxbFilter", "Filter Data"},
+        {"dxbLoad", "Load All Data"}, {"dxbTables", "Select Table"}, {"dxbExportQuery", "Export Table"},
+        {"dxbSaveOptions", "Save Settings"}, {"dxbExpand", "Expand All"}, {"dxbSaveTemplate", "Save"},
+        {"dxbLoadTemplate", "Load"}, {"dxbFindOwner", "Go to Fitting Record"},
+        {"dxbDuplicateClaim", "Maintenance Claim"}, {"dxbUnPending", "Remove from Pending"},
+        {"dxbParams", "Parameters"}, {"dxbExport", "Export Data Now"}, {"dxbImport", "Import Data Now"},
+        {"dxbMerge", "Merge Data Now"}, {"dxbSynchronise", "Synchronise Now"}, {"dxbOvalune", "Process"},
+        {"dxbOvaluneExtract", "Send Extract"}, {"dxbCloseWindow", "Close"}, {"dxbExit", "E&xit"},
+        {"dxBarDBNavFirst", "First"}, {"dxBarDBNavPrev", "Prior"}, {"dxBarDBNavNext", "Next"},
+        {"dxBarDBNavLast", "Last"}, {"dxBarDBNavRefresh", "Refresh"}, {"dxBarDBNavInsert", "Insert"},
+        {"dxBarDBNavDelete", "Delete"}, {"dxBarDBNavEdit", "Edit"}, {"dxBarDBNavPost", "Post"},
+        {"dxBarDBNavCancel", "Cancel"}, {"dxbLookupClient", "Lookup Client"},
+        {"dxbExternalID", "Lookup External ID"}, {"dxbRefreshQuery", "Refresh"},
+        {"dxbSendToPending", "Send to e-Claims Pending"}, {"dxb2Weeks", "» 2w"}, {"dxb3Weeks", "» 3w"},
+        {"dxb4Weeks", "» 4w"}, {"dxb2Months", "» 2m"}, {"dxb3Months", "» 3m"}, {"dxb6Months", "» 6m"},
+        {"dxbPTA", "PTA"}, {"dxbABR", "ABR"}, {"dxbECoG", "ECoG"}, {"dxbCopyL2R", "Copy L to R"},
+        {"dxbOHSClient", "OHS Client"}, {"dxBarOHSComplex", "OHS Complex"},
+    };
+    const auto it = captions.constFind(name);
+    if (it != captions.constEnd())
+        return *it;
+    QString word = name;
+    for (const char* prefix : {"dxBar", "dxb", "dx", "cx"})
+        if (word.startsWith(QLatin1String(prefix))) {
+            word = word.mid(int(qstrlen(prefix)));
+            break;
+        }
+    QString caption;
+    for (int i = 0; i < word.size(); ++i) {
+        if (i > 0 && word[i].isUpper() && !word[i - 1].isUpper())
+            caption += QLatin1Char(' ');
+        caption += word[i];
+    }
+    return caption;
+}
+
+TTransaction::TOptions ReadOnlyOptions()
+{
+    TTransaction::TOptions options;
+    options.ReadOnly = true;
+    return options;
+}
+
+QStringList ComboItems(TConnection& db, const QString& sql)
+{
+    QStringList items;
+    TTransaction tr(db, ReadOnlyOptions());
+    TStatement st(tr, sql);
+    st.Execute();
+    while (st.Next())
+        items << NameCase(st.Value(0).toString().trimmed());
+    return items;
+}
+
+QComboBox* AddBox(QToolBar* bar, const QString& name, const QString& tip, QAction** action = nullptr)
+{
+    auto* box = new QComboBox(bar);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QAction* added = bar->addWidget(box);
+    added->setObjectName(name + QStringLiteral("Action"));
+    if (action)
+        *action = added;
+    return box;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_dm(*context.Data)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    m_productVersion = QStringLiteral(QUENVAR_PRODUCT_VERSION);
+    AskPendingBatch = [this](const QString& text) {
+        TdlgBatchPending dialog(text, this);
+        TPendingAnswer answer;
+        answer.Prepare = dialog.exec() == QDialog::Accepted;
+        answer.NeverAgain = dialog.NeverAgain();
+        return answer;
+    };
+    m_layout = std::make_unique<TLayoutStore>(this);
+
+    m_centre = new QStackedWidget(this);
+    m_centre->setObjectName(QStringLiteral("pnlWorkArea"));
+    auto* empty = new QLabel(m_centre);
+    empty->setObjectName(QStringLiteral("lblNoWorkArea"));
+    m_centre->addWidget(empty);
+
+    RegisterWorkArea(QStringLiteral("frmSearch"),
+                     [this](QWidget* parent) { return new TfrmClientList(m_dm.Clients, parent); });
+    BuildCommands();
+    BuildClientStrip();
+    BuildNavigator();
+    BuildMenus();
+    BuildToolbars();
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("Splitter"));
+    split->addWidget(m_navigatorSplit);
+    split->addWidget(m_centre);
+    split->setStretchFactor(1, 1);
+    split->setSizes({230, 1000});
+    setCentralWidget(split);
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+
+    m_layout->AddSplitter(split);
+    m_layout->AddSplitter(m_navigatorSplit);
+    m_layout->AddProperty(this, "PendingReminderTag");
+    m_layout->AddProperty(this, "BaseWorkArea");
+    m_layout->AddProperty(this, "TreeView");
+    m_layout->AddProperty(m_commands.value(QStringLiteral("ShowOpenWorkareaList")), "checked");
+    m_layout->AddProperty(m_commands.value(QStringLiteral("ShowSelectClient1")), "checked");
+
+    ReadSettings();
+    RefreshRecentList();
+    BuildFolderMenus();
+    ApplyVisibility();
+    BuildNavigationTree();
+    FillLocationBox();
+    FillCompanyBox();
+    {
+        const QSignalBlocker block(m_location);
+        const int index = m_location->findText(m_context.Settings->ReadText(Setting::MainLocation), Qt::MatchFixedString);
+        m_location->setCurrentIndex(index > 0 ? index : 0);
+    }
+
+    const TProfile profile(m_context.ProfileFolder, m_context.Settings->Folders().UserName);
+    if (profile.IsAvailable()) {
+        RestoreLayout(*m_layout, profile, [](const QString& text) { ShowMessageBox(text); });
+        RestoreToolbarLayout(this, profile, [](const QString& text) { ShowMessageBox(text); });
+    }
+    m_baseWorkArea = ValidBaseWorkArea(m_baseWorkArea);
+    SetBaseWorkArea(m_baseWorkArea);
+    {
+        // The select box and recent clients as tall as they need, the open work areas as many rows as may
+        // be open, the navigation the rest.
+        const int row = m_formsList->fontMetrics().height() + 6;
+        const int forms = row * m_workAreas.Maximum() + m_formsBox->layout()->itemAt(0)->sizeHint().height() + 4;
+        const int select = m_navigatorSplit->widget(0)->sizeHint().height();
+        m_navigatorSplit->setSizes({select, 760 - select - forms, forms});
+    }
+
+    m_baseCaption = BaseCaption(m_productVersion, m_context.Settings->ReadText(Setting::ServerName),
+                                m_dbNameInTitle, m_context.DatabasePath);
+    setWindowTitle(m_baseCaption);
+    m_dm.SetMainWindow(this);
+    ViewChange(false);
+    ShowCommandGroups({});
+
+    // Placed centred across, a third of the free height down.
+    resize(1280, 820);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        move(free.left() + qMax(0, (free.width() - width()) / 2), free.top() + qMax(0, (free.height() - height()) / 3));
+    }
+}
+
+TfrmMain::~TfrmMain()
+{
+    m_dm.SetMainWindow(nullptr);
+    if (m_context.Db)
+        m_context.Db->SetMonitor({});
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Commands
+
+QAction* TfrmMain::AddCommand(const QString& name, const QString& caption, const std::function<void()>& run)
+{
+    QAction* action = m_commands.value(name);
+    if (action)
+        return action;
+    action = new QAction(caption.isEmpty() ? CaptionFor(name) : caption, this);
+    action->setObjectName(name);
+    m_commands.insert(name, action);
+    if (run)
+        connect(action, &QAction::triggered, this, [run] { RunGuarded(run); });
+    return action;
+}
+
+void TfrmMain::NotAvailable(QAction* action)
+{
+    action->setEnabled(false);
+    action->setToolTip(QString::fromLatin1(NotAvailableText));
+    action->setProperty("notBuilt", true);
+}
+
+void TfrmMain::BuildCommands()
+{
+    // Every grouped command, once; routed ones go to the current work area through Execute.
+    for (const QString& name : TCommandGroups::AllCommands()) {
+        if (name.startsWith(QLatin1String("cx")) || name == QLatin1String("dxbLookupClient"))
+            continue; // boxes: made with the client strip
+        QAction* action = AddCommand(name, {});
+        connect(action, &QAction::triggered, this, [this, name] { Execute(name); });
+    }
+    for (const QString& name : TCommandGroups::AllCommands())
+        if (m_commands.contains(name) && TCommandGroups::NeedsEditState(name))
+            m_commands[name]->setProperty("tag", 1);
+    // The toolbar lookup finds clients by lookup ID, or by external ID while this is down.
+    m_commands[QStringLiteral("dxbExternalID")]->setCheckable(true);
+
+    AddCommand(QStringLiteral("dxbCloseWindow"), {}, [this] {
+        if (TfrmCVBasicForm* form = CurrentWorkArea())
+            CloseWorkArea(form, false);
+    });
+    AddCommand(QStringLiteral("dxbExit"), {}, [this] { close(); });
+    AddCommand(QStringLiteral("actRefresh"), QStringLiteral("Refresh Data"), [this] {
+        TDataset* dataset = NavigatorDataset();
+        if (!dataset || !dataset->IsOpen())
+            return;
+        if (dataset == &m_dm.Clients)
+            dataset->Refresh();
+        else {
+            dataset->Close();
+            dataset->Open();
+        }
+    })->setShortcut(QKeySequence::Refresh);
+
+    // Client navigation.
+    AddCommand(QStringLiteral("dxbFirstClient"), QStringLiteral("First Client"),
+               [this] { ClientStepped(&TDataset::First); });
+    AddCommand(QStringLiteral("sbPrevClient"), QStringLiteral("Previous Client"),
+               [this] { ClientStepped(&TDataset::Prior); });
+    AddCommand(QStringLiteral("sbNextClient"), QStringLiteral("Next Client"),
+               [this] { ClientStepped(&TDataset::Next); });
+    AddCommand(QStringLiteral("dxbLastClient"), QStringLiteral("Last Client"),
+               [this] { ClientStepped(&TDataset::Last); });
+    AddCommand(QStringLiteral("sbClient"), QStringLiteral("Client Details"), [this] { OpenWorkArea("frmDetails"); });
+
+    // Lookup ordering.
+    auto* ordering = new QActionGroup(this);
+    for (const auto& [name, caption] : {std::pair{"ByLookupID", "By &Lookup ID"}, std::pair{"ByName", "By &Name"}}) {
+        QAction* action = AddCommand(QString::fromLatin1(name), QString::fromLatin1(caption));
+        action->setCheckable(true);
+        ordering->addAction(action);
+    }
+    m_commands[QStringLiteral("ByName")]->setChecked(true);
+
+    // Base work area.
+    auto* base = new QActionGroup(this);
+    for (const auto& [name, caption, form] :
+         {std::tuple{"SearchforClient1", "Search for Client", "frmSearch"},
+          std::tuple{"Calendar1", "Calendar", "frmCalendar"}, std::tuple{"ClientDetails1", "Client Details", "frmDetails"}}) {
+        const QString formName = QString::fromLatin1(form);
+        QAction* action = AddCommand(QString::fromLatin1(name), QString::fromLatin1(caption),
+                                     [this, formName] { SetBaseWorkArea(formName); });
+        action->setCheckable(true);
+        action->setData(formName);
+        base->addAction(action);
+    }
+
+    // The look.
+    auto* views = new QActionGroup(this);
+    QAction* office = AddCommand(QStringLiteral("OfficeView"), QStringLiteral("Navigation Bar"),
+                                 [this] { SetTreeView(false); });
+    QAction* tree = AddCommand(QStringLiteral("TreeView"), QStringLiteral("Tree"), [this] { SetTreeView(true); });
+    for (QAction* action : {office, tree}) {
+        action->setCheckable(true);
+        views->addAction(action);
+    }
+    office->setChecked(true);
+    AddCommand(QStringLiteral("ExpandTree"), QStringLiteral("Expand Tree"), [this] { m_tree->expandAll(); });
+    AddCommand(QStringLiteral("CollapseTree"), QStringLiteral("Collapse Tree"), [this] { m_tree->collapseAll(); });
+    QAction* showForms = AddCommand(QStringLiteral("ShowOpenWorkareaList"), QStringLiteral("Show Open Work-Areas"));
+    showForms->setCheckable(true);
+    showForms->setChecked(true);
+    connect(showForms, &QAction::toggled, this, [this](bool on) { m_formsBox->setVisible(on); });
+    AddCommand(QStringLiteral("DefaultOpenWorkAreasListHeight"), QStringLiteral("Default Open Work-Areas List Height"),
+               [this] {
+                   const int row = m_formsList->fontMetrics().height() + 4;
+                   QList<int> sizes = m_navigatorSplit->sizes();
+                   sizes.last() = row * m_workAreas.Maximum() + m_formsBox->layout()->itemAt(0)->sizeHint().height() + 4;
+                   m_navigatorSplit->setSizes(sizes);
+               });
+    QAction* showSelect = AddCommand(QStringLiteral("ShowSelectClient1"), QStringLiteral("Show Select Client"));
+    showSelect->setCheckable(true);
+    showSelect->setChecked(true);
+    AddCommand(QStringLiteral("HideSelectClient1"), QStringLiteral("Hide Select Client"),
+               [showSelect] { showSelect->setChecked(false); });
+
+    // Help, links and tools of the main window itself.
+    AddCommand(QStringLiteral("Contents1"), QStringLiteral("Contents"), [this] { ShowHelp(true); });
+    AddCommand(QStringLiteral("ContextHelp"), QStringLiteral("Help"), [this] { ShowHelp(false); })
+        ->setShortcut(QKeySequence::HelpContents);
+    AddCommand(QStringLiteral("About"), QStringLiteral("About Quenvar"), [this] { ShowAbout(); });
+    QAction* monitor = AddCommand(QStringLiteral("MonitorDatabase1"), QStringLiteral("Monitor Database"));
+    monitor->setCheckable(true);
+    connect(monitor, &QAction::toggled, this, [this](bool on) { RunGuarded([this, on] { ToggleMonitor(on); }); });
+    AddCommand(QStringLiteral("dxbResetStatus"), QStringLiteral("Reset Appointment Status..."), [this] { OpenResetStatus(); });
+
+    // Commands of Parts still to come: present, and saying so.
+    for (const auto& [name, caption] :
+         {std::pair{"dxbProcessLog", "Process Log"}, std::pair{"dxbQuickForms", "Quick Forms"},
+          std::pair{"dxbQuickReports", "Quick Reports"}, std::pair{"dxbLabels", "Labels"},
+          std::pair{"dxbOHSExtract", "OHS Extract"}, std::pair{"dxbFollowUpLists", "Mail Merge Follow-up Lists"},
+          std::pair{"dxbCustomQuickReports", "Custom Quick Reports"}, std::pair{"dxbCharts", "Charts"},
+          std::pair{"UseSkins1", "Use Skins"},
+          std::pair{"SelectSkin1", "Select Skin"}})
+        NotAvailable(AddCommand(QString::fromLatin1(name), QString::fromLatin1(caption)));
+    // No skin file exists for this toolkit: the skin commands are hidden, as for an installation without one.
+    m_commands[QStringLiteral("UseSkins1")]->setVisible(false);
+    m_commands[QStringLiteral("SelectSkin1")]->setVisible(false);
+    for (const char* report : {"QMaintenanceExpired.sql", "QRejectedOutstanding.sql", "QUnsubmitted.sql",
+                               "QThreeYearTests.sql", "QFiveYearFittings.sql", "QAdjustment Candidates.sql",
+                               "QRehabCandidates.sql", "QRehabWaiting.sql", "QTwoYearFittings.sql",
+                               "QDailyOrders.sql", "QOrders.sql", "QRepairs.sql", "QMaintenanceReceived.sql",
+                               "QMaintenanceDue.sql", "QRecalls.sql"}) {
+        const QString file = QString::fromLatin1(report);
+        NotAvailable(AddCommand(QStringLiteral("dxb") + QuickReportInstanceName(FileCaption(file)).mid(3),
+                                FileCaption(file).mid(1)));
+    }
+}
+
+void TfrmMain::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    file->addAction(Command("dxbCloseWindow"));
+    file->addSeparator();
+    file->addAction(Command("dxbExit"));
+
+    QMenu* client = bar->addMenu(QStringLiteral("&Client"));
+    client->setObjectName(QStringLiteral("ClientMenu"));
+    for (const char* name : {"dxbFirstClient", "sbPrevClient", "sbNextClient", "dxbLastClient"})
+        client->addAction(Command(name));
+    client->addSeparator();
+    client->addAction(Command("ByLookupID"));
+    client->addAction(Command("ByName"));
+    client->addSeparator();
+    client->addAction(Command("dxbResetStatus"));
+
+    QMenu* commands = bar->addMenu(QStringLiteral("C&ommands"));
+    commands->setObjectName(QStringLiteral("CommandsMenu"));
+    for (const TCommandGroup& group : TCommandGroups::All()) {
+        bool any = false;
+        for (const QString& name : group.Commands)
+            if (QAction* action = Command(name)) {
+                if (!commands->actions().contains(action)) {
+                    commands->addAction(action);
+                    any = true;
+                }
+            }
+        if (any)
+            commands->addSeparator();
+    }
+    commands->addAction(Command("actRefresh"));
+
+    QMenu* reports = bar->addMenu(QStringLiteral("&Reports"));
+    reports->setObjectName(QStringLiteral("ReportsMenu"));
+    QMenu* quick = reports->addMenu(QStringLiteral("Quick"));
+    quick->setObjectName(QStringLiteral("QuickPopup"));
+    for (QAction* action : m_commands)
+        if (action->objectName().startsWith(QLatin1String("dxbQ")) && action->property("notBuilt").toBool() &&
+            action->objectName() != QLatin1String("dxbQuickForms") &&
+            action->objectName() != QLatin1String("dxbQuickReports"))
+            quick->addAction(action);
+    for (const char* name : {"dxbQuickReports", "dxbCustomQuickReports", "dxbCharts", "dxbQuickForms", "dxbLabels",
+                             "dxbOHSExtract", "dxbProcessLog", "dxbFollowUpLists"})
+        reports->addAction(Command(name));
+
+    QMenu* view = bar->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("ViewMenu"));
+    QMenu* base = view->addMenu(QStringLiteral("Base Work-Area"));
+    base->setObjectName(QStringLiteral("BaseWorkAreaMenu"));
+    for (const char* name : {"SearchforClient1", "Calendar1", "ClientDetails1"})
+        base->addAction(Command(name));
+    view->addAction(Command("OfficeView"));
+    view->addAction(Command("TreeView"));
+    view->addAction(Command("ExpandTree"));
+    view->addAction(Command("CollapseTree"));
+    view->addSeparator();
+    view->addAction(Command("ShowOpenWorkareaList"));
+    view->addAction(Command("DefaultOpenWorkAreasListHeight"));
+    view->addAction(Command("ShowSelectClient1"));
+    view->addAction(Command("UseSkins1"));
+    view->addAction(Command("SelectSkin1"));
+
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("ToolsMenu"));
+    tools->addAction(Command("MonitorDatabase1"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    help->addAction(Command("Contents1"));
+    help->addAction(Command("ContextHelp"));
+    help->addSeparator();
+    help->addAction(Command("About"));
+}
+
+void TfrmMain::BuildToolbars()
+{
+    m_toolbar = addToolBar(QStringLiteral("Toolbar"));
+    m_toolbar->setObjectName(QStringLiteral("Toolbar"));
+    m_toolbar->addAction(Command("dxbCloseWindow"));
+    m_toolbar->addSeparator();
+    QStringList placed;
+    for (const TCommandGroup& group : TCommandGroups::All())
+        for (const QString& name : group.Commands) {
+            if (placed.contains(name))
+                continue;
+            placed << name;
+            if (QAction* action = Command(name))
+                m_toolbar->addAction(action);
+        }
+    // The period boxes belong to group 30 and show with it.
+    m_start = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), m_toolbar);
+    m_start->setObjectName(QStringLiteral("cxStartEdit"));
+    m_start->setCalendarPopup(true);
+    m_start->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
+    m_end = new QDateEdit(QDate::currentDate(), m_toolbar);
+    m_end->setObjectName(QStringLiteral("cxEndEdit"));
+    m_end->setCalendarPopup(true);
+    m_end->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
+    QAction* start = m_toolbar->insertWidget(Command("dxbRefreshQuery"), m_start);
+    start->setObjectName(QStringLiteral("cxStart"));
+    QAction* end = m_toolbar->insertWidget(Command("dxbRefreshQuery"), m_end);
+    end->setObjectName(QStringLiteral("cxEnd"));
+    m_commands.insert(QStringLiteral("cxStart"), start);
+    m_commands.insert(QStringLiteral("cxEnd"), end);
+    connect(m_start, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { PeriodStartChanged(); }); });
+    connect(m_end, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { PeriodStartChanged(); }); });
+    // The merge source box of the merge work area.
+    auto* mergeIn = new QComboBox(m_toolbar);
+    mergeIn->setObjectName(QStringLiteral("cxMergeInBox"));
+    QAction* merge = m_toolbar->addWidget(mergeIn);
+    merge->setObjectName(QStringLiteral("cxMergeIn"));
+    m_commands.insert(QStringLiteral("cxMergeIn"), merge);
+    auto* lookup = new QLineEdit(m_toolbar);
+    lookup->setObjectName(QStringLiteral("dxbLookupClientEdit"));
+    lookup->setPlaceholderText(QStringLiteral("Lookup ID"));
+    lookup->setMaximumWidth(120);
+    QAction* lookupAction = m_toolbar->addWidget(lookup);
+    lookupAction->setObjectName(QStringLiteral("dxbLookupClient"));
+    m_commands.insert(QStringLiteral("dxbLookupClient"), lookupAction);
+    connect(lookup, &QLineEdit::returnPressed, this, [this, lookup] {
+        RunGuarded([this, lookup] {
+            const QString text = lookup->text().trimmed();
+            lookup->clear();
+            ToolbarLookup(text);
+        });
+    });
+
+    addToolBarBreak();
+    addToolBar(Qt::TopToolBarArea, m_clientBar);
+}
+
+void TfrmMain::BuildClientStrip()
+{
+    m_clientBar = new QToolBar(QStringLiteral("Client"), this);
+    m_clientBar->setObjectName(QStringLiteral("ClientBar"));
+    m_currentClient = new QLabel(m_clientBar);
+    m_currentClient->setObjectName(QStringLiteral("dxbCurrentClient"));
+    m_currentClient->setTextFormat(Qt::PlainText);
+    m_currentClient->setMinimumWidth(320);
+    QFont bold = m_currentClient->font();
+    bold.setBold(true);
+    m_currentClient->setFont(bold);
+    m_clientBar->addWidget(m_currentClient);
+    const QList<std::pair<const char*, QStyle::StandardPixmap>> steps{
+        {"dxbFirstClient", QStyle::SP_MediaSkipBackward}, {"sbPrevClient", QStyle::SP_MediaSeekBackward},
+        {"sbNextClient", QStyle::SP_MediaSeekForward}, {"dxbLastClient", QStyle::SP_MediaSkipForward}};
+    for (const auto& [name, icon] : steps) {
+        QAction* action = Command(name);
+        action->setIcon(style()->standardIcon(icon));
+        m_clientBar->addAction(action);
+    }
+    m_counter = new QLabel(m_clientBar);
+    m_counter->setObjectName(QStringLiteral("dxbCounter"));
+    m_counter->setMinimumWidth(110);
+    m_counter->setAlignment(Qt::AlignCenter);
+    m_clientBar->addWidget(m_counter);
+    m_clientBar->addSeparator();
+
+    m_view = AddBox(m_clientBar, QStringLiteral("dxbView"), QStringLiteral("View"));
+    m_view->addItems(ClientViewNames());
+    m_status = AddBox(m_clientBar, QStringLiteral("dxbStatus"), QStringLiteral("Status"));
+    m_status->addItems(ClientStatusNames());
+    m_location = AddBox(m_clientBar, QStringLiteral("dxbLocation"), QStringLiteral("Location"));
+    m_company = AddBox(m_clientBar, QStringLiteral("dxbCompany"), QStringLiteral("Company"), &m_companyAction);
+    m_companyAction->setVisible(false);
+    for (QComboBox* box : {m_view, m_status, m_location, m_company})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            if (!m_fillingBoxes)
+                RunGuarded([this] { ViewChange(); });
+        });
+    m_clientBar->addSeparator();
+    m_provider = AddBox(m_clientBar, QStringLiteral("dxbProvider"), QStringLiteral("Service Provider"));
+    m_minorCsid = AddBox(m_clientBar, QStringLiteral("dxbMinorCSID"), QStringLiteral("Minor CSID"));
+    m_commands.insert(QStringLiteral("dxbProvider"), m_clientBar->actions().at(m_clientBar->actions().size() - 2));
+    m_commands.insert(QStringLiteral("dxbMinorCSID"), m_clientBar->actions().last());
+    connect(m_provider, &QComboBox::currentTextChanged, this, [this](const QString& provider) {
+        if (m_fillingBoxes)
+            return;
+        RunGuarded([this, provider] {
+            m_dm.Active_Minor_CSIDs.SetParam(QStringLiteral("PROVIDER_NUMBER"), provider);
+            m_dm.Active_Minor_CSIDs.Close();
+            m_dm.Active_Minor_CSIDs.Open();
+            m_minorCsid->clear();
+            TDataset& csids = m_dm.Active_Minor_CSIDs;
+            for (bool row = csids.First(); row; row = csids.Next())
+                m_minorCsid->addItem(csids.FieldValue(QStringLiteral("MINOR_CSID")).toString());
+        });
+    });
+}
+
+void TfrmMain::BuildNavigator()
+{
+    m_navigatorSplit = new QSplitter(Qt::Vertical, this);
+    m_navigatorSplit->setObjectName(QStringLiteral("pnlNavigator"));
+
+    auto* select = new QWidget(m_navigatorSplit);
+    select->setObjectName(QStringLiteral("pnlSelectClient"));
+    auto* selectLayout = new QVBoxLayout(select);
+    selectLayout->setContentsMargins(2, 2, 2, 2);
+    m_lookup = new QLineEdit(select);
+    m_lookup->setObjectName(QStringLiteral("lbClients"));
+    m_lookup->setPlaceholderText(QStringLiteral("Click here to select a client"));
+    m_lookup->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_lookup->addAction(Command("HideSelectClient1"));
+    m_lookupModel = new QStandardItemModel(this);
+    m_completer = new QCompleter(m_lookupModel, this);
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_lookup->setCompleter(m_completer);
+    connect(m_lookup, &QLineEdit::textEdited, this, [this](const QString& text) {
+        RunGuarded([this, text] {
+            m_lookupModel->clear();
+            if (text.trimmed().isEmpty())
+                return;
+            for (const TRecentClients::TEntry& entry : LookupClients(text)) {
+                auto* item = new QStandardItem(entry.ListName);
+                item->setData(entry.ClientPk, Qt::UserRole);
+                m_lookupModel->appendRow(item);
+            }
+            m_completer->complete();
+        });
+    });
+    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
+        // The Return that chose the entry reaches the box too: it must not choose a second client.
+        m_lookupChosen = true;
+        const qint64 pk = index.data(Qt::UserRole).toLongLong();
+        RunGuarded([this, pk] { ClientChosen(pk); });
+        QMetaObject::invokeMethod(this, [this] {
+            m_lookup->clear();
+            m_lookupModel->clear();
+            m_lookupChosen = false;
+        }, Qt::QueuedConnection);
+    });
+    connect(m_lookup, &QLineEdit::returnPressed, this, [this] {
+        if (m_lookupChosen)
+            return;
+        RunGuarded([this] {
+            if (m_lookupModel->rowCount() > 0)
+                ClientChosen(m_lookupModel->item(0)->data(Qt::UserRole).toLongLong());
+            m_lookup->clear();
+            m_lookupModel->clear();
+        });
+    });
+    connect(Command("ShowSelectClient1"), &QAction::toggled, m_lookup, &QWidget::setVisible);
+    selectLayout->addWidget(m_lookup);
+    m_mruList = new QListWidget(select);
+    m_mruList->setObjectName(QStringLiteral("MRUClientList"));
+    m_mruList->setToolTip(QStringLiteral("Recent clients: click to select, right click to remove, Ctrl + right click "
+                                         "to clear"));
+    m_mruList->viewport()->installEventFilter(this);
+    selectLayout->addWidget(m_mruList);
+    select->setLayout(selectLayout);
+
+    auto* navigation = new QWidget(m_navigatorSplit);
+    auto* navLayout = new QVBoxLayout(navigation);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    m_navBar = new QToolBox(navigation);
+    m_navBar->setObjectName(QStringLiteral("dxNavBar"));
+    m_tree = new QTreeWidget(navigation);
+    m_tree->setObjectName(QStringLiteral("tvNav"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setVisible(false);
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* node) { RunGuarded([this, node] { ChooseTreeNode(node); }); });
+    navLayout->addWidget(m_navBar);
+    navLayout->addWidget(m_tree);
+    connect(m_navBar, &QToolBox::currentChanged, this, [this](int index) {
+        // Leaving the industrial group gives the client list back its whole view.
+        if (m_navBar->itemText(index) != QLatin1String("Industrial") && m_view->currentIndex() == int(TClientView::Company))
+            m_view->setCurrentIndex(int(TClientView::AllClients));
+    });
+
+    m_formsBox = new QWidget(m_navigatorSplit);
+    m_formsBox->setObjectName(QStringLiteral("sbForms"));
+    auto* formsLayout = new QVBoxLayout(m_formsBox);
+    formsLayout->setContentsMargins(0, 0, 0, 0);
+    formsLayout->setSpacing(0);
+    auto* header = new QLabel(QStringLiteral("Open Work-Areas"), m_formsBox);
+    header->setObjectName(QStringLiteral("lbFormsHeader"));
+    header->setAutoFillBackground(true);
+    header->setBackgroundRole(QPalette::Mid);
+    header->setContentsMargins(4, 2, 4, 2);
+    formsLayout->addWidget(header);
+    m_formsList = new QListWidget(m_formsBox);
+    m_formsList->setObjectName(QStringLiteral("lbForms"));
+    m_formsList->setToolTip(QStringLiteral("Click to bring a work area to the front, right click to close it"));
+    m_formsList->viewport()->installEventFilter(this);
+    formsLayout->addWidget(m_formsList);
+
+    m_navigatorSplit->addWidget(select);
+    m_navigatorSplit->addWidget(navigation);
+    m_navigatorSplit->addWidget(m_formsBox);
+    m_navigatorSplit->setStretchFactor(0, 0);
+    m_navigatorSplit->setStretchFactor(1, 1);
+    m_navigatorSplit->setStretchFactor(2, 0);
+    select->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+void TfrmMain::BuildNavigationTree()
+{
+    m_tree->clear();
+    while (m_navBar->count() > 0) {
+        QWidget* page = m_navBar->widget(0);
+        m_navBar->removeItem(0);
+        page->deleteLater();
+    }
+    for (const TNavGroup& group : TNavigation::Groups()) {
+        if (!m_visibility.GroupVisible(group.ObjectName))
+            continue;
+        auto* page = new QWidget;
+        page->setObjectName(group.ObjectName);
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(1);
+        auto* node = new QTreeWidgetItem(m_tree, {group.Caption});
+        node->setData(0, Qt::UserRole, group.Caption);
+        for (const TNavItem& item : group.Items) {
+            QAction* action = m_commands.value(item.ObjectName);
+            if (!action) {
+                action = AddCommand(item.ObjectName, TNavigation::DisplayCaption(item.Caption));
+                const QString caption = item.Caption;
+                connect(action, &QAction::triggered, this,
+                        [this, caption] { RunGuarded([this, caption] { ChooseNavigationItem(caption); }); });
+            }
+            const bool available = ItemAvailable(item);
+            action->setEnabled(available);
+            action->setToolTip(available ? TNavigation::DisplayCaption(item.Caption) : QString::fromLatin1(NotAvailableText));
+            if (!m_visibility.ItemVisible(item.ObjectName)) {
+                action->setVisible(false);
+                continue;
+            }
+            auto* button = new QToolButton(page);
+            button->setDefaultAction(action);
+            button->setObjectName(item.ObjectName + QStringLiteral("Button"));
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setAutoRaise(true);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            layout->addWidget(button);
+            if (group.Caption == QLatin1String("Calendar"))
+                continue;
+            auto* child = new QTreeWidgetItem(node, {TNavigation::DisplayCaption(item.Caption)});
+            child->setData(0, Qt::UserRole, item.Caption);
+            child->setDisabled(!available);
+            if (item.Caption == QLatin1String("Tests")) {
+                for (const auto& [caption, form] : TNavigation::TestChildren()) {
+                    auto* test = new QTreeWidgetItem(child, {caption});
+                    test->setData(0, Qt::UserRole, caption);
+                    test->setData(0, Qt::UserRole + 1, form);
+                    test->setDisabled(!IsAvailable(form));
+                }
+                child->setExpanded(true);
+            }
+        }
+        layout->addStretch(1);
+        if (group.Items.size() > 15) {
+            auto* scroll = new QScrollArea;
+            scroll->setObjectName(group.ObjectName + QStringLiteral("Scroll"));
+            scroll->setWidget(page);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            m_navBar->addItem(scroll, group.Caption);
+        } else {
+            m_navBar->addItem(page, group.Caption);
+        }
+        if (group.Caption == QLatin1String("Client"))
+            node->setExpanded(true);
+    }
+}
+
+bool TfrmMain::ItemAvailable(const TNavItem& item) const
+{
+    if (item.Caption == QLatin1String("Appointments"))
+        return IsAvailable(QStringLiteral("frmCalendar"));
+    if (item.Caption == QLatin1String("Default Preferences") || item.Caption == QLatin1String("Connect to Medicare"))
+        return true;
+    return !item.OwnHandler() && IsAvailable(item.FormName);
+}
+
+void TfrmMain::BuildFolderMenus()
+{
+    m_folderMenus = TFolderMenus::Read(m_context.ReportFolder);
+    // Mail merge, quick forms, labels, letters and charts run work areas still to come: each file is listed,
+    // and each command says it is not available yet.
+    auto fill = [this](const QString& menuName, const QString& caption, const QList<TFolderMenuItem>& items) {
+        QMenu* menu = menuBar()->findChild<QMenu*>(menuName);
+        if (!menu) {
+            menu = menuBar()->findChild<QMenu*>(QStringLiteral("ReportsMenu"))->addMenu(caption);
+            menu->setObjectName(menuName);
+        }
+        for (const TFolderMenuItem& item : items) {
+            QAction* action = menu->addAction(item.Caption);
+            action->setObjectName(menuName + QStringLiteral("_") + QuickReportInstanceName(item.Caption).mid(3));
+            action->setCheckable(item.Checked);
+            action->setChecked(item.Checked);
+            NotAvailable(action);
+        }
+        menu->menuAction()->setVisible(!items.isEmpty());
+    };
+    fill(QStringLiteral("MailMerge"), QStringLiteral("Mail Merge"), m_folderMenus.MailMergeQueries);
+    fill(QStringLiteral("OHSPDFFiles"), QStringLiteral("OHS PDF Files"), m_folderMenus.QuickFormPdfs);
+    fill(QStringLiteral("QuickForms"), QStringLiteral("Quick Forms"), m_folderMenus.QuickForms);
+    fill(QStringLiteral("dxbCustomMailMergeMenu"), QStringLiteral("Custom Mail Merge"), m_folderMenus.MailMergeLetters);
+    fill(QStringLiteral("dxbLabelsMenu"), QStringLiteral("Labels"), m_folderMenus.Labels);
+    fill(QStringLiteral("ApptLetters"), QStringLiteral("Appointment Letters"), m_folderMenus.AppointmentLetters);
+    fill(QStringLiteral("pmPreview"), QStringLiteral("Clinical Reports"), m_folderMenus.ClinicalReports);
+    fill(QStringLiteral("dxbCustomQuickReportsMenu"), QStringLiteral("Custom Quick Reports"),
+         m_folderMenus.CustomQuickReports);
+    fill(QStringLiteral("dxbChartsMenu"), QStringLiteral("Charts"), m_folderMenus.Charts);
+    m_commands[QStringLiteral("dxbCharts")]->setVisible(!m_folderMenus.Charts.isEmpty());
+}
+
+void TfrmMain::ReadSettings()
+{
+    TSettings& settings = *m_context.Settings;
+    m_workAreas.SetMaximum(settings.ReadInteger(Setting::MaxWorkAreas));
+    m_recent = TRecentClientList(settings.ReadInteger(Setting::RecentClientCount));
+    m_mandatoryLocation = settings.ReadBool(Setting::MandatoryLocation);
+    const TProfile profile(m_context.ProfileFolder, settings.Folders().UserName);
+    if (profile.IsAvailable()) {
+        if (settings.ReadBool(Setting::MRUClientList)) {
+            m_recent.Load(profile.RecentClientsFile());
+            RefreshRecentList();
+        }
+        m_dbNameInTitle = settings.ReadBool(Setting::DBNameInTitleBar);
+    }
+}
+
+void TfrmMain::ApplyVisibility()
+{
+    TSettings& settings = *m_context.Settings;
+    TNavigationInputs in;
+    in.RightsInForce = settings.ReadBool(Setting::UseAdminMode);
+    in.Administrator = m_context.Administrator;
+    in.PowerUser = m_context.PowerUser;
+    in.Login = m_context.Login;
+    in.ServerName = settings.ReadText(Setting::ServerName);
+    in.UsePMI = settings.ReadBool(Setting::UsePMI);
+    for (const char* table : {"PROCESS_LOG", "CALENDAR_CANCELLED"})
+        if (ScalarQuery(*m_context.Db,
+                        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NAME"),
+                        {{QStringLiteral("NAME"), QString::fromLatin1(table)}})
+                .toInt() > 0)
+            in.Tables.insert(QString::fromLatin1(table));
+
+    // Providers and their minor CSIDs.
+    m_fillingBoxes = true;
+    QStringList providers;
+    TDataset& active = m_dm.Active_Provider_Numbers;
+    if (!active.IsOpen())
+        active.Open();
+    for (bool row = active.First(); row; row = active.Next())
+        providers << active.FieldValue(QStringLiteral("PROVIDER_NUMBER")).toString();
+    providers.removeDuplicates();
+    m_provider->clear();
+    m_provider->addItems(providers);
+    const QString wanted = settings.ReadText(Setting::ServiceProviderID);
+    const int index = providers.indexOf(QRegularExpression(QRegularExpression::escape(wanted),
+                                                           QRegularExpression::CaseInsensitiveOption));
+    m_fillingBoxes = false;
+    in.ActiveProviders = int(providers.size());
+    m_provider->setCurrentIndex(-1);
+    m_provider->setCurrentIndex(!wanted.isEmpty() && index >= 0 ? index : (providers.isEmpty() ? -1 : 0));
+    in.ActiveMinorCsids = m_minorCsid->count();
+
+    m_visibility = NavigationVisibility(in);
+    for (const QString& name : m_visibility.HiddenCommands)
+        if (QAction* action = m_commands.value(name))
+            action->setVisible(false);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Work areas
+
+void TfrmMain::RegisterWorkArea(const QString& formName, TFactory factory)
+{
+    m_factories.insert(formName.toLower(), std::move(factory));
+    // A work area registered once the window stands makes its items live.
+    for (const TNavGroup& group : TNavigation::Groups())
+        for (const TNavItem& item : group.Items)
+            if (QAction* action = m_commands.value(item.ObjectName); action && ItemAvailable(item)) {
+                action->setEnabled(true);
+                action->setToolTip(TNavigation::DisplayCaption(item.Caption));
+            }
+    if (m_tree)
+        for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+            const QString form = (*it)->data(0, Qt::UserRole + 1).toString();
+            const QString caption = (*it)->data(0, Qt::UserRole).toString();
+            if (form.isEmpty() ? TNavigation::FormNameFor(caption).compare(formName, Qt::CaseInsensitive) == 0
+                               : form.compare(formName, Qt::CaseInsensitive) == 0)
+                (*it)->setDisabled(false);
+        }
+}
+
+bool TfrmMain::IsAvailable(const QString& formName) const
+{
+    return m_factories.contains(formName.toLower());
+}
+
+TfrmCVBasicForm* TfrmMain::WorkArea(const QString& name) const
+{
+    return m_forms.value(name.toLower()).data();
+}
+
+TfrmCVBasicForm* TfrmMain::CurrentWorkArea() const
+{
+    return WorkArea(m_currentForm);
+}
+
+void TfrmMain::SetBaseWorkArea(const QString& name)
+{
+    m_baseWorkArea = ValidBaseWorkArea(name);
+    for (const char* item : {"SearchforClient1", "Calendar1", "ClientDetails1"})
+        if (QAction* action = Command(item)) {
+            action->setChecked(action->data().toString() == m_baseWorkArea);
+            if (!IsAvailable(action->data().toString()))
+                NotAvailable(action);
+        }
+}
+
+void TfrmMain::OpenWorkArea(const QString& formName, const QString& instanceName, const QString& caption)
+{
+    const QString target = instanceName.isEmpty() ? formName : instanceName;
+    if (m_currentForm.compare(target, Qt::CaseInsensitive) == 0 || !m_context.Db || !m_context.Db->IsOpen())
+        return;
+    const QString previous = m_currentForm;
+    if (NavigatorEditing()) {
+        ShowMessageBox(QString::fromLatin1(SaveOrCancelText), TMessageKind::Warning, false, TAlignment::Centre);
+        return;
+    }
+    if (TfrmCVBasicForm* old = CurrentWorkArea())
+        RunGuarded([old] { old->FormHide(); });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([this] {
+        m_opening = false;
+        TrimWorkingSet();
+        QApplication::restoreOverrideCursor();
+    });
+
+    if (TfrmCVBasicForm* open = WorkArea(target)) {
+        m_currentForm = open->objectName();
+        RunGuarded([open] {
+            open->FormShow();
+            open->FormActivate();
+        });
+        m_centre->setCurrentWidget(open);
+        m_formsList->setCurrentRow(m_workAreas.IndexOf(target));
+        UpdateCommandStates();
+        return;
+    }
+
+    m_opening = true;
+    TfrmCVBasicForm* form = nullptr;
+    try {
+        if (formName.isEmpty())
+            throw ERefusal(QStringLiteral("Missing Form name!"));
+        const auto factory = m_factories.constFind(formName.toLower());
+        if (factory == m_factories.constEnd())
+            throw ERefusal(QStringLiteral("%1 is not available yet.").arg(formName.mid(3)));
+        form = (*factory)(m_centre);
+        form->setObjectName(target);
+        form->SetHost(this);
+        m_currentForm = target;
+        if (form->windowTitle().isEmpty() || form->windowTitle() == target)
+            form->setWindowTitle(caption.isEmpty() ? formName.mid(3) : caption);
+        m_forms.insert(target.toLower(), form);
+        m_centre->addWidget(form);
+        m_centre->setCurrentWidget(form);
+        form->FormShow();
+        form->FormActivate();
+        m_workAreas.Add(target);
+        m_formsList->addItem(form->windowTitle());
+        m_formsList->setCurrentRow(m_formsList->count() - 1);
+        UpdateCommandStates();
+        const QString evict = m_workAreas.ToEvict();
+        if (!evict.isEmpty())
+            CloseWorkArea(WorkArea(evict), true);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (form) {
+            m_forms.remove(target.toLower());
+            m_workAreas.Remove(target);
+            delete form;
+        }
+        m_currentForm = previous;
+        HandleApplicationException(error);
+        m_opening = false;
+        if (!previous.isEmpty()) {
+            m_currentForm.clear();
+            OpenWorkArea(previous);
+        }
+    }
+}
+
+void TfrmMain::CloseWorkArea(TfrmCVBasicForm* form, bool quiet)
+{
+    if (!form)
+        return;
+    if (NavigatorEditing() && form == CurrentWorkArea()) {
+        ShowMessageBox(QString::fromLatin1(SaveOrCancelText), TMessageKind::Warning, false, TAlignment::Centre);
+        return;
+    }
+    const QString name = form->objectName();
+    const bool wasCurrent = name.compare(m_currentForm, Qt::CaseInsensitive) == 0;
+    if (!m_shuttingDown) {
+        const int index = m_workAreas.IndexOf(name);
+        m_workAreas.Remove(name);
+        if (index >= 0)
+            delete m_formsList->takeItem(index);
+    }
+    try {
+        form->FormHide();
+    } catch (...) {
+        if (!quiet)
+            HandleApplicationException(std::current_exception());
+    }
+    m_forms.remove(name.toLower());
+    m_centre->removeWidget(form);
+    form->deleteLater();
+    if (m_shuttingDown)
+        return;
+    if (wasCurrent)
+        m_currentForm.clear();
+    TrimWorkingSet();
+    if (m_workAreas.IsEmpty()) {
+        m_currentForm.clear();
+        OpenWorkArea(IsAvailable(m_baseWorkArea) ? m_baseWorkArea : QStringLiteral("frmSearch"));
+    } else if (wasCurrent && !m_opening) {
+        OpenWorkArea(m_workAreas.Last());
+    }
+}
+
+void TfrmMain::ShowCommandGroups(const TGroupSet& groups)
+{
+    m_shownGroups = groups;
+    setUpdatesEnabled(false);
+    for (const QString& name : TCommandGroups::AllCommands())
+        if (QAction* action = m_commands.value(name))
+            action->setVisible(TCommandGroups::IsVisible(name, groups));
+    setUpdatesEnabled(true);
+    UpdateCommandStates();
+}
+
+TDataset* TfrmMain::NavigatorDataset() const
+{
+    TfrmCVBasicForm* form = CurrentWorkArea();
+    return form ? form->NavigatorDataset() : nullptr;
+}
+
+bool TfrmMain::NavigatorEditing() const
+{
+    TDataset* dataset = NavigatorDataset();
+    return dataset && dataset->IsEditing();
+}
+
+void TfrmMain::UpdateCommandStates()
+{
+    TfrmCVBasicForm* form = CurrentWorkArea();
+    TDataset* dataset = NavigatorDataset();
+    const bool open = dataset && dataset->IsOpen();
+    const bool editing = open && dataset->IsEditing();
+    for (const QString& name : TCommandGroups::AllCommands()) {
+        QAction* action = m_commands.value(name);
+        if (!action || !action->isVisible())
+            continue;
+        const TOperation op = TCommandGroups::OperationOf(name);
+        bool enabled = false;
+        if (name.startsWith(QLatin1String("dxBarDBNav"))) {
+            const bool readOnly = open && dataset->IsReadOnly();
+            if (name == QLatin1String("dxBarDBNavPost") || name == QLatin1String("dxBarDBNavCancel"))
+                enabled = editing;
+            else if (name == QLatin1String("dxBarDBNavInsert") || name == QLatin1String("dxBarDBNavEdit"))
+                enabled = open && !editing && !readOnly;
+            else if (name == QLatin1String("dxBarDBNavDelete"))
+                enabled = open && !editing && !readOnly && !dataset->IsEmpty();
+            else
+                enabled = open;
+        } else if (name.startsWith(QLatin1String("cx")) || name == QLatin1String("dxbLookupClient") ||
+                   name == QLatin1String("dxbExternalID")) {
+            enabled = true;
+        } else if (op != TOperation::None) {
+            enabled = form && form->CanPerform(op, name);
+        }
+        action->setEnabled(enabled);
+        action->setToolTip(enabled || name.startsWith(QLatin1String("dxBarDBNav")) ? action->text().remove(u'&')
+                                                                                  : QString::fromLatin1(NotAvailableText));
+    }
+}
+
+void TfrmMain::Execute(const QString& command)
+{
+    RunGuarded([this, command] { RunRouted(command); });
+    UpdateCommandStates();
+}
+
+void TfrmMain::RunRouted(const QString& command)
+{
+    QAction* action = Command(command);
+    // Commands that finish an edit do nothing unless there is one.
+    if (action && action->property("tag").toInt() == 1 && !NavigatorEditing())
+        return;
+    if (command.startsWith(QLatin1String("dxBarDBNav"))) {
+        TDataset* dataset = NavigatorDataset();
+        if (!dataset || !dataset->IsOpen())
+            return;
+        const QString step = command.mid(10);
+        if (step == QLatin1String("First"))
+            dataset->First();
+        else if (step == QLatin1String("Prev"))
+            dataset->Prior();
+        else if (step == QLatin1String("Next"))
+            dataset->Next();
+        else if (step == QLatin1String("Last"))
+            dataset->Last();
+        else if (step == QLatin1String("Refresh")) {
+            dataset->Close();
+            dataset->Open();
+        } else if (step == QLatin1String("Insert"))
+            dataset->Insert();
+        else if (step == QLatin1String("Edit"))
+            dataset->Edit();
+        else if (step == QLatin1String("Post"))
+            dataset->Post();
+        else if (step == QLatin1String("Cancel"))
+            dataset->Cancel();
+        else if (step == QLatin1String("Delete")) {
+            if (AskChoice(QStringLiteral("Delete this record?"), TMessageKind::Question, QStringLiteral("&Yes;&No")))
+                dataset->Delete();
+        }
+        return;
+    }
+    const TOperation op = TCommandGroups::OperationOf(command);
+    TfrmCVBasicForm* form = CurrentWorkArea();
+    if (op == TOperation::None || !form || !form->CanPerform(op, command))
+        return;
+    form->Perform(op, command);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Client strip
+
+TClientFilter TfrmMain::CurrentFilter() const
+{
+    TClientFilter filter;
+    filter.View = TClientView(qMax(0, m_view->currentIndex()));
+    filter.Status = TClientStatus(qMax(0, m_status->currentIndex()));
+    if (filter.View == TClientView::Company && m_company->currentIndex() > 0)
+        filter.CompanyKey = KeyFromLookup(CompanyKeyByName(*m_context.Db, m_company->currentText()));
+    if (m_location->currentIndex() > 0)
+        filter.SiteKey = KeyFromLookup(SiteKeyByName(*m_context.Db, m_location->currentText()));
+    filter.LocationRestriction = m_dm.LocationFilter();
+    return filter;
+}
+
+void TfrmMain::ViewChange(bool reopen)
+{
+    const TClientFilter filter = CurrentFilter();
+    m_companyAction->setVisible(filter.View == TClientView::Company);
+    const QString where = ClientWhere(filter);
+    // A box that narrows the list stands out.
+    m_view->setProperty("highlighted", filter.View != TClientView::AllClients);
+    m_status->setProperty("highlighted", filter.Status != TClientStatus::AllClients);
+    m_location->setProperty("highlighted", bool(filter.SiteKey));
+    for (QComboBox* box : {m_view, m_status, m_location})
+        box->setStyleSheet(box->property("highlighted").toBool() ? QStringLiteral("QComboBox { background: #ffe8a0; }")
+                                                                 : QString());
+    // The one place the client list's selection is rewritten: the list, its count and its lookup.
+    TDataset& clients = m_dm.Clients;
+    clients.DisableControls();
+    const auto enable = qScopeGuard([&clients] { clients.EnableControls(); });
+    const QString condition = where.isEmpty() ? QString() : where.mid(6);
+    const bool changed = condition != clients.Sql().Where;
+    for (TDataset* dataset : {&m_dm.Clients, &m_dm.Client_Lookup, &m_dm.Client_Count})
+        dataset->Sql().Where = condition;
+    // A change of the boxes reads the list again in any case; the first application at start only when
+    // it changes what the start opened.
+    if (reopen || changed || !clients.IsOpen()) {
+        clients.Close();
+        clients.Open();
+        if (m_dm.Client_Lookup.IsOpen()) {
+            m_dm.Client_Lookup.Close();
+            m_dm.Client_Lookup.Open();
+        }
+    }
+    m_shownClient = -2;
+    ShowClientCount();
+    ShowCurrentClient(true);
+}
+
+TClientFacts TfrmMain::CurrentClientFacts() const
+{
+    const TDataset& c = m_dm.Clients;
+    auto text = [&c](const char* name) { return c.FieldValue(QString::fromLatin1(name)).toString().trimmed(); };
+    auto flag = [&c](const char* name) -> std::optional<bool> {
+        const QVariant value = c.FieldValue(QString::fromLatin1(name));
+        if (value.isNull() || value.toString().isEmpty())
+            return std::nullopt;
+        return value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == QLatin1String("T");
+    };
+    TClientFacts facts;
+    facts.AddressName = text("ADDRESS_NAME");
+    facts.ListName = text("LIST_NAME");
+    facts.HasOhsNumber = !text("OHS_NUMBER").isEmpty();
+    facts.Complex = flag("COMPLEX").value_or(false);
+    facts.HasCompany = !c.FieldValue(QStringLiteral("COMPANY_PK")).isNull();
+    facts.HasInsurer = !c.FieldValue(QStringLiteral("INSURER_PK")).isNull();
+    facts.MaintenanceDate = c.FieldValue(QStringLiteral("MAINTENANCE_DATE")).toDate();
+    facts.MaintenanceExpires = c.FieldValue(QStringLiteral("MAINTENANCE_EXPIRES")).toDate();
+    facts.Eligible = flag("ELIGIBLE");
+    facts.Active = flag("ACTIVE_CLIENT");
+    return facts;
+}
+
+void TfrmMain::ShowCurrentClient(bool force)
+{
+    TDataset& clients = m_dm.Clients;
+    if (!clients.IsOpen() || clients.CurrentRow() < 0) {
+        // An empty selection names no client; the last one shown is not it.
+        m_shownClient = -1;
+        m_currentClient->setText(NoClientText());
+        ShowClientCount();
+        UpdateCaption({});
+        return;
+    }
+    const qint64 key = clients.FieldValue(QStringLiteral("CLIENT_PK")).toLongLong();
+    if (key == m_shownClient && !force)
+        return;
+    m_shownClient = key;
+    ShowClientCount();
+    for (const char* name : {"dxbQuickForms", "dxbLabels", "dxbOHSExtract"})
+        if (QAction* action = Command(name); action && !action->property("notBuilt").toBool())
+            action->setEnabled(clients.IsOpen());
+    TClientFacts facts = CurrentClientFacts();
+    if (m_mandatoryLocation) {
+        const QVariant site = clients.FieldValue(QStringLiteral("SITE_PK"));
+        if (!site.isNull())
+            facts.Location = ScalarQuery(*m_context.Db, QStringLiteral("SELECT LOCATION FROM SITES WHERE SITE_PK = :SITE_PK"),
+                                         {{QStringLiteral("SITE_PK"), site}})
+                                 .toString()
+                                 .trimmed();
+    }
+    m_currentClient->setText(CurrentClientText(facts, QDate::currentDate(), m_mandatoryLocation));
+    const bool alert = !clients.FieldValue(QStringLiteral("ALERT")).toString().trimmed().isEmpty();
+    QAction* details = Command("sbClient");
+    details->setIcon(alert ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
+    details->setToolTip(alert ? QStringLiteral("Client Details (this client has an alert)") : QStringLiteral("Client Details"));
+    UpdateCaption(facts.ListName);
+}
+
+void TfrmMain::UpdateCaption(const QString& listName)
+{
+    setWindowTitle(listName.isEmpty() ? m_baseCaption : WindowCaption(m_baseCaption, listName, m_dbNameInTitle));
+}
+
+void TfrmMain::ShowClientCount()
+{
+    TDataset& count = m_dm.Client_Count;
+    std::optional<qint64> clients;
+    try {
+        count.Close();
+        count.Open();
+        if (count.CurrentRow() >= 0)
+            clients = count.Field(0).AsInteger();
+    } catch (const EDbError&) {
+    }
+    m_counter->setText(ClientCounterText(clients, !count.Sql().Where.isEmpty()));
+}
+
+void TfrmMain::RememberClient()
+{
+    TDataset& clients = m_dm.Clients;
+    if (!clients.IsOpen() || clients.CurrentRow() < 0)
+        return;
+    m_recent.Remember(clients.FieldValue(QStringLiteral("LIST_NAME")).toString(),
+                      clients.FieldValue(QStringLiteral("CLIENT_PK")).toLongLong());
+    RefreshRecentList();
+}
+
+void TfrmMain::RefreshRecentList()
+{
+    if (!m_mruList)
+        return;
+    m_mruList->clear();
+    m_mruList->addItems(m_recent.Names());
+    if (m_recent.Selected() >= 0)
+        m_mruList->setCurrentRow(m_recent.Selected());
+    const int row = m_mruList->sizeHintForRow(0) > 0 ? m_mruList->sizeHintForRow(0) : m_mruList->fontMetrics().height() + 2;
+    m_mruList->setFixedHeight(m_recent.Height(row));
+}
+
+bool TfrmMain::GoToClient(qint64 clientPk)
+{
+    TDataset& clients = m_dm.Clients;
+    if (!clients.IsOpen())
+        clients.Open();
+    return clients.Locate(QStringLiteral("CLIENT_PK"), clientPk);
+}
+
+void TfrmMain::ClientChosen(qint64 clientPk)
+{
+    RefreshDataset(m_dm.Clients, m_dm.TableSqlFolder());
+    if (!GoToClient(clientPk)) {
+        ShowMessageBox(QString::fromLatin1(NotVisibleText), TMessageKind::Information);
+        return;
+    }
+    RememberClient();
+    ShowCurrentClient();
+}
+
+void TfrmMain::ToolbarLookup(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    // The toolbar box looks a client up by the key the practice files them under.
+    const bool external = Command("dxbExternalID")->isChecked();
+    const QVariant key = ScalarQuery(
+        *m_context.Db,
+        external ? QStringLiteral("SELECT FIRST 1 CLIENT_PK FROM CLIENTS WHERE EXTERNAL_ID = :KEY ORDER BY CLIENT_PK")
+                 : QStringLiteral("SELECT FIRST 1 CLIENT_PK FROM CLIENTS WHERE LOOKUP_ID = :KEY ORDER BY CLIENT_PK"),
+        {{QStringLiteral("KEY"), text}});
+    if (key.isNull()) {
+        ShowMessageBox(QString::fromLatin1(NotVisibleText), TMessageKind::Information);
+        return;
+    }
+    ClientChosen(key.toLongLong());
+}
+
+QList<TRecentClients::TEntry> TfrmMain::LookupClients(const QString& text, int maximum)
+{
+    QList<TRecentClients::TEntry> found;
+    const QString prefix = text.trimmed();
+    if (prefix.isEmpty())
+        return found;
+    const bool byLookupId = Command("ByLookupID")->isChecked();
+    const QString sql = ClientLookupSql(byLookupId, m_dm.Client_Lookup.Sql().Where, maximum);
+    TTransaction tr(*m_context.Db, ReadOnlyOptions());
+    TStatement st(tr, sql);
+    // Names are kept in name case; what is typed is matched as it would be stored.
+    st.SetParam(QStringLiteral("PREFIX"), byLookupId ? prefix : TypeAheadPrefix(prefix));
+    st.Execute();
+    while (st.Next()) {
+        const QString name = st.Value(1).toString();
+        const QString lookupId = st.Value(2).toString().trimmed();
+        // Clients of one name are told apart by their lookup ID.
+        QString caption = name;
+        if (!lookupId.isEmpty())
+            caption = byLookupId ? lookupId + QStringLiteral("  ") + name
+                                 : name + QStringLiteral("  (") + lookupId + QLatin1Char(')');
+        found.append({caption, st.Value(0).toLongLong()});
+    }
+    return found;
+}
+
+void TfrmMain::ClientStepped(bool (TDataset::*step)())
+{
+    TDataset& clients = m_dm.Clients;
+    if (!clients.IsOpen())
+        return;
+    (clients.*step)();
+    RememberClient();
+    ShowCurrentClient();
+}
+
+void TfrmMain::ChooseRecentClient(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    if (button == Qt::RightButton && (modifiers & Qt::ControlModifier))
+        m_recent.Clear();
+    else if (button == Qt::RightButton)
+        m_recent.RemoveAt(index);
+    else if (index >= 0 && index < m_recent.Count()) {
+        const qint64 pk = m_recent.Entries().at(index).ClientPk;
+        if (GoToClient(pk)) {
+            m_recent.Remember(m_recent.Entries().at(index).ListName, pk);
+            ShowCurrentClient();
+        } else {
+            ShowMessageBox(QString::fromLatin1(NotVisibleText), TMessageKind::Information);
+            m_recent.RemoveAt(index);
+        }
+    }
+    RefreshRecentList();
+}
+
+void TfrmMain::FillLocationBox()
+{
+    const QString current = m_location->currentText();
+    m_fillingBoxes = true;
+    const auto done = qScopeGuard([this] { m_fillingBoxes = false; });
+    m_location->clear();
+    m_location->addItem(QStringLiteral("All Locations"));
+    m_location->addItems(ComboItems(*m_context.Db, LocationBoxSql(m_dm.LocationFilter())));
+    const int index = m_location->findText(current, Qt::MatchFixedString);
+    m_location->setCurrentIndex(index > 0 ? index : 0);
+}
+
+void TfrmMain::FillCompanyBox()
+{
+    const QString current = m_company->currentText();
+    m_fillingBoxes = true;
+    const auto done = qScopeGuard([this] { m_fillingBoxes = false; });
+    m_company->clear();
+    m_company->addItem(QStringLiteral("All Companies"));
+    m_company->addItems(ComboItems(*m_context.Db, CompanyBoxSql()));
+    const int index = m_company->findText(current, Qt::MatchFixedString);
+    m_company->setCurrentIndex(index > 0 ? index : 0);
+}
+
+QString TfrmMain::SelectedCompany() const
+{
+    return m_company->currentText();
+}
+
+void TfrmMain::EnableViewDocument(bool enabled)
+{
+    if (QAction* action = Command("dxbViewDocument"))
+        action->setEnabled(enabled && CurrentWorkArea() && CurrentWorkArea()->CanPerform(TOperation::Documents, "dxbViewDocument"));
+}
+
+void TfrmMain::ClientDeleted(const QString&)
+{
+    // The deleted client leaves the recent clients by its key: another client of the same name stays.
+    QList<qint64> gone;
+    for (const TRecentClients::TEntry& entry : m_recent.Entries())
+        if (ScalarQuery(*m_context.Db, QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CLIENT_PK = :PK"),
+                        {{QStringLiteral("PK"), entry.ClientPk}})
+                .toInt() == 0)
+            gone << entry.ClientPk;
+    for (qint64 pk : gone)
+        m_recent.RemoveClient(pk);
+    RefreshRecentList();
+    ShowCurrentClient(true);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Navigation
+
+void TfrmMain::ChooseNavigationItem(const QString& caption)
+{
+    const TNavItem* item = TNavigation::FindItem(caption);
+    if (!item)
+        return;
+    m_navigationCaption = TNavigation::DisplayCaption(item->Caption);
+    if (item->Caption == QLatin1String("Appointments")) {
+        OpenWorkArea(QStringLiteral("frmCalendar"));
+        return;
+    }
+    if (item->Caption == QLatin1String("Default Preferences")) {
+        ResetPreferences();
+        return;
+    }
+    if (item->Caption == QLatin1String("Connect to Medicare")) {
+        ConnectToMedicare();
+        return;
+    }
+    if (item->OwnHandler())
+        return; // handlers of Parts still to come are disabled items
+    OpenWorkArea(item->FormName, item->FormName, TNavigation::DisplayCaption(item->Caption));
+}
+
+void TfrmMain::ChooseTreeNode(QTreeWidgetItem* node)
+{
+    if (!node || node->isDisabled())
+        return;
+    const QString caption = node->data(0, Qt::UserRole).toString();
+    if (!node->parent() && caption != QLatin1String("Calendar"))
+        return;
+    const QString testForm = node->data(0, Qt::UserRole + 1).toString();
+    if (!testForm.isEmpty()) {
+        OpenWorkArea(testForm, testForm, caption);
+        return;
+    }
+    if (caption == QLatin1String("Calendar")) {
+        ChooseNavigationItem(QStringLiteral("Appointments"));
+        return;
+    }
+    if (m_currentForm.compare(TNavigation::FormNameFor(caption), Qt::CaseInsensitive) == 0)
+        return;
+    ChooseNavigationItem(caption);
+}
+
+void TfrmMain::ClickOpenWorkArea(int index, Qt::MouseButton button)
+{
+    if (index < 0 || index >= m_workAreas.Count())
+        return;
+    m_navigationCaption = m_formsList->item(index)->text();
+    const QString name = m_workAreas.Names().at(index);
+    // Errors of this list are not the user's concern: the list stays as it was.
+    try {
+        if (button == Qt::RightButton)
+            CloseWorkArea(WorkArea(name), false);
+        else
+            OpenWorkArea(name);
+    } catch (...) {
+    }
+}
+
+bool TfrmMain::TreeView() const
+{
+    return Command("TreeView")->isChecked();
+}
+
+void TfrmMain::SetTreeView(bool tree)
+{
+    Command("TreeView")->setChecked(tree);
+    Command("OfficeView")->setChecked(!tree);
+    m_tree->setVisible(tree);
+    m_navBar->setVisible(!tree);
+    Command("ExpandTree")->setEnabled(tree);
+    Command("CollapseTree")->setEnabled(tree);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (watched == m_mruList->viewport()) {
+            const QListWidgetItem* item = m_mruList->itemAt(mouse->position().toPoint());
+            const int index = item ? m_mruList->row(item) : -1;
+            if (index >= 0 || (mouse->button() == Qt::RightButton && (mouse->modifiers() & Qt::ControlModifier))) {
+                const Qt::MouseButton button = mouse->button();
+                const Qt::KeyboardModifiers modifiers = mouse->modifiers();
+                RunGuarded([this, index, button, modifiers] { ChooseRecentClient(index, button, modifiers); });
+                return true;
+            }
+        } else if (watched == m_formsList->viewport()) {
+            const QListWidgetItem* item = m_formsList->itemAt(mouse->position().toPoint());
+            if (item) {
+                const int index = m_formsList->row(item);
+                const Qt::MouseButton button = mouse->button();
+                QMetaObject::invokeMethod(this, [this, index, button] { ClickOpenWorkArea(index, button); },
+                                          Qt::QueuedConnection);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Period, reset, help
+
+void TfrmMain::SetPeriod(QDate start, QDate end)
+{
+    const QSignalBlocker blockEnd(m_end);
+    m_end->setDate(end);
+    m_start->setDate(start); // runs the correction and the push
+    PeriodStartChanged();
+}
+
+QDate TfrmMain::PeriodStart() const
+{
+    return m_start->date();
+}
+
+QDate TfrmMain::PeriodEnd() const
+{
+    return m_end->date();
+}
+
+void TfrmMain::PeriodStartChanged()
+{
+    const QDate end = CorrectedPeriodEnd(m_start->date(), m_end->date(), QDate::currentDate());
+    if (end != m_end->date()) {
+        const QSignalBlocker block(m_end);
+        m_end->setDate(end);
+    }
+    if (TfrmCVBasicForm* form = CurrentWorkArea())
+        form->ApplyPeriod(PeriodParameters(m_start->date(), m_end->date()));
+}
+
+void TfrmMain::OpenResetStatus()
+{
+    TdlgSetReminderDate dialog(*m_context.Db, this);
+    dialog.setWindowTitle(QStringLiteral("Reset appointment status for"));
+    dialog.SetDate(ProposedResetDate(QDate::currentDate(), m_context.Settings->ReadInteger(Setting::Reminders)));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ResetAppointmentStatus(dialog.Date(), dialog.Choice());
+}
+
+void TfrmMain::ResetAppointmentStatus(QDate day, int choice)
+{
+    TTransaction tr(*m_context.Db);
+    TStatement st(tr, ResetStatusSql(choice));
+    st.SetParam(QStringLiteral("EVENT_START"), day);
+    st.Execute();
+    tr.Commit();
+}
+
+void TfrmMain::ShowHelp(bool contents)
+{
+    const QString index = m_context.Settings->ReadText(Setting::HelpIndex);
+    if (index.trimmed().isEmpty())
+        return;
+    const TfrmCVBasicForm* form = CurrentWorkArea();
+    const QString address =
+        contents ? index : HelpAddress(index, form ? form->HelpKeyword() : QString(), m_context.Db->IsOpen());
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+QString TfrmMain::EngineVersion() const
+{
+    try {
+        return ScalarQuery(*m_context.Db, EngineVersionSql()).toString();
+    } catch (const EDbError&) {
+        return {};
+    }
+}
+
+void TfrmMain::ShowAbout()
+{
+    TfrmAbout::TFacts facts;
+    facts.FileVersion = m_productVersion;
+    facts.ReleaseDate = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().date();
+    facts.Engine = QStringLiteral("Firebird ") + EngineVersion();
+    facts.ServerName = m_context.Settings->ReadText(Setting::ServerName);
+    facts.DatabasePath = m_context.DatabasePath;
+    facts.SettingsFolder = m_context.SettingsFolder;
+    TfrmAbout about(facts, this);
+    about.exec();
+}
+
+void TfrmMain::ConnectToMedicare()
+{
+    // The claims portal, in the user's browser. Nothing of the browser's own settings is touched.
+    const QString address = m_context.Settings->ReadText(Setting::OHS_URL).trimmed();
+    if (address.isEmpty()) {
+        ShowMessageBox(QStringLiteral("The address of the claims portal is not set (Options, Internet)."),
+                       TMessageKind::Information);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+}
+
+void TfrmMain::MonitorLine(const QString& line)
+{
+    m_monitorLines << line;
+    if (m_monitor)
+        m_monitor->appendPlainText(line);
+}
+
+void TfrmMain::ToggleMonitor(bool on)
+{
+    if (on) {
+        if (!m_monitor) {
+            m_monitor = new QPlainTextEdit;
+            m_monitor->setObjectName(QStringLiteral("frmMonitor"));
+            m_monitor->setReadOnly(true);
+            m_monitor->setWindowTitle(QStringLiteral("Monitor Database"));
+            auto* dock = new QDockWidget(QStringLiteral("Monitor Database"), this);
+            dock->setObjectName(QStringLiteral("MonitorDock"));
+            dock->setWidget(m_monitor);
+            addDockWidget(Qt::BottomDockWidgetArea, dock);
+        }
+        m_monitor->parentWidget()->show();
+        m_context.Db->SetMonitor([this](const TMonitorEvent& event) {
+            // The connection masks passwords; statements of other shapes are masked here as well.
+            QString line = MaskPasswords(event.Text);
+            if (!event.Params.isEmpty())
+                line += QLatin1Char('\n') + MaskPasswords(event.Params);
+            MonitorLine(line);
+        });
+    } else {
+        m_context.Db->SetMonitor({});
+        if (m_monitor)
+            m_monitor->parentWidget()->hide();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start and end
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_firstShow)
+        QMetaObject::invokeMethod(this, [this] { FirstShow(); }, Qt::QueuedConnection);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    m_currentClient->setMinimumWidth(qBound(200, width() - 900, 600));
+}
+
+void TfrmMain::FirstShow()
+{
+    if (!m_firstShow || !m_context.Db || !m_context.Db->IsOpen())
+        return;
+    m_firstShow = false;
+    const bool rightsInForce = m_context.Settings->ReadBool(Setting::UseAdminMode);
+    auto openStart = [this] {
+        // The recalls-due report is a quick report, still to come: the base work area opens instead.
+        OpenWorkArea(IsAvailable(m_baseWorkArea) ? m_baseWorkArea : QStringLiteral("frmSearch"));
+    };
+    if ((rightsInForce && !m_context.Administrator) || m_tag < 0)
+        openStart();
+    else {
+        RunGuarded([this] { PendingReminder(); });
+        // A stop signal that came while the reminder was up leaves the database alone.
+        if (TFirebird::StopRequested())
+            return;
+        openStart();
+    }
+    if (m_recent.Count() > 0) {
+        try {
+            GoToClient(m_recent.Entries().first().ClientPk);
+        } catch (...) {
+        }
+    }
+    ShowCurrentClient(true);
+}
+
+void TfrmMain::PendingReminder()
+{
+    const QVariant sum = ScalarQuery(*m_context.Db, PendingClaimsSql());
+    if (sum.isNull())
+        return;
+    const TDecimal amount = sum.canConvert<TDecimal>() ? sum.value<TDecimal>() : TDecimal::Parse(sum.toString());
+    if (!(amount > TDecimal()))
+        return;
+    const TPendingAnswer answer = AskPendingBatch(PendingReminderText(amount));
+    if (answer.NeverAgain)
+        m_tag = -1;
+    if (answer.Prepare)
+        ShowMessageBox(QStringLiteral("Preparing an e-Claim batch is not available yet."), TMessageKind::Information);
+}
+
+void TfrmMain::ResetPreferences()
+{
+    if (!AskChoice(QStringLiteral("Reset your preferences to program defaults?"), TMessageKind::Question,
+                   QStringLiteral("&Yes;&No")))
+        return;
+    if (!AskChoice(QStringLiteral("All default program settings will now be restored\rand Quenvar 5.0 will shut "
+                                  "down..."),
+                   TMessageKind::Warning, QStringLiteral("&OK;&Cancel")))
+        return;
+    m_resetPreferences = true;
+    m_exitConfirmed = true;
+    close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    // Stopped by a signal: the database is gone already, and nobody is there to answer a question.
+    if (TFirebird::StopRequested()) {
+        m_shuttingDown = true;
+        event->accept();
+        return;
+    }
+    bool accept = false;
+    RunGuarded([this, &accept] { accept = CloseQuery(); });
+    if (accept)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfrmMain::CloseQuery()
+{
+    if (m_shuttingDown)
+        return true;
+    if (!m_exitConfirmed &&
+        !AskChoice(QStringLiteral("Exit Quenvar 5.0 now?"), TMessageKind::Question, QStringLiteral("&Yes;&No"),
+                   TAlignment::Centre))
+        return false;
+    m_exitConfirmed = false;
+    if (NavigatorEditing()) {
+        ShowMessageBox(QString::fromLatin1(SaveOrCancelText));
+        m_resetPreferences = false;
+        return false;
+    }
+    // Whatever is still being edited elsewhere is saved now; a row that cannot be saved keeps the program
+    // open, with the reason shown, rather than being lost at the exit.
+    for (TDataset* dataset : m_dm.Datasets()) {
+        if (!dataset->IsEditing())
+            continue;
+        try {
+            dataset->Post();
+        } catch (...) {
+            HandleApplicationException(std::current_exception());
+            m_resetPreferences = false;
+            return false;
+        }
+    }
+    if (!m_resetPreferences)
+        SaveProfile();
+
+    m_shuttingDown = true;
+    const QStringList names = m_workAreas.Names();
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        CloseWorkArea(WorkArea(*it), true);
+    m_workAreas = TWorkAreaList(m_workAreas.Maximum());
+    m_currentForm.clear();
+
+    // The backup at exit belongs to the backup work, still to come: nothing is started here.
+    if (!m_monitorLines.isEmpty()) {
+        m_context.Db->SetMonitor({});
+        // Kept on this computer: beside a local database, else in the user's own folder.
+        const TConnectionParams& params = m_context.Db->Params();
+        const QString folder = params.IsEmbedded() ? QFileInfo(params.FilePath()).absolutePath()
+                                                   : m_context.Settings->Folders().UserDataFolder;
+        QFile file(QDir(folder).filePath(MonitorFileName(QDateTime::currentDateTime())));
+        if (file.open(QIODevice::WriteOnly | QIODevice::Text))
+            file.write(m_monitorLines.join(QLatin1Char('\n')).toUtf8());
+    }
+    return true;
+}
+
+void TfrmMain::SaveProfile()
+{
+    const TProfile profile(m_context.ProfileFolder, m_context.Settings->Folders().UserName);
+    if (!profile.IsAvailable())
+        return;
+    TSettings& settings = *m_context.Settings;
+    const auto warn = [](const QString& text) { ShowMessageBox(text); };
+    try {
+        settings.WriteText(Setting::MainLocation, m_location->currentText());
+        settings.Save(TSettingsFile::Profile);
+        m_recent.Save(profile.RecentClientsFile());
+    } catch (const std::exception& error) {
+        warn(QString::fromLocal8Bit(error.what()));
+    }
+    StoreLayout(*m_layout, profile, warn);
+    StoreToolbarLayout(this, profile, warn);
+}

@@ -1,0 +1,243 @@
+#pragma once
+
+#include "core/dm/TMainWindowLink.h"
+#include "core/shell/ClientStrip.h"
+#include "core/shell/FolderMenus.h"
+#include "core/shell/Navigation.h"
+#include "core/shell/TRecentClientList.h"
+#include "core/shell/TWorkAreaList.h"
+#include "core/ui/CVBasicForm.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QCompleter;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QSplitter;
+class QStackedWidget;
+class QStandardItemModel;
+class QToolBar;
+class QToolBox;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TConnection;
+class TDataset;
+class TLayoutStore;
+class TSettings;
+class TdmData;
+
+// What the main window works with, all settled by the start-up before it is made.
+struct TMainContext
+{
+    TdmData* Data = nullptr;
+    TConnection* Db = nullptr;
+    TSettings* Settings = nullptr;
+    QString Login;
+    bool Administrator = false;
+    bool PowerUser = false;
+    QString SettingsFolder;
+    QString ProfileFolder; // empty when the run has no profile
+    QString ReportFolder;
+    QString EClaimFolder;
+    QString DatabasePath;
+};
+
+// The program's main window: the work areas and their list, the navigation bar and its tree, every command
+// in the menus and toolbars (shown by the current work area's groups and routed to it), the client strip and
+// its filters, the reporting-period and provider boxes, start-up and exit.
+class TfrmMain : public QMainWindow, public TMainWindowLink, public TWorkAreaHost
+{
+    Q_OBJECT
+    Q_PROPERTY(int PendingReminderTag READ PendingReminderTag WRITE SetPendingReminderTag)
+    Q_PROPERTY(QString BaseWorkArea READ BaseWorkArea WRITE SetBaseWorkArea)
+    Q_PROPERTY(bool TreeView READ TreeView WRITE SetTreeView)
+public:
+    using TFactory = std::function<TfrmCVBasicForm*(QWidget* parent)>;
+
+    explicit TfrmMain(const TMainContext& context, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // Work areas.
+    void RegisterWorkArea(const QString& formName, TFactory factory);
+    bool IsAvailable(const QString& formName) const;
+    QString CurrentForm() const { return m_currentForm; }
+    TfrmCVBasicForm* CurrentWorkArea() const;
+    TfrmCVBasicForm* WorkArea(const QString& name) const;
+    QStringList OpenWorkAreas() const { return m_workAreas.Names(); }
+    void OpenWorkArea(const QString& formName, const QString& instanceName = {}, const QString& caption = {});
+    void CloseWorkArea(TfrmCVBasicForm* form, bool quiet);
+    QString BaseWorkArea() const { return m_baseWorkArea; }
+    void SetBaseWorkArea(const QString& name);
+
+    // The start-up work of the first showing: reminder, recalls or the base work area, the first recent
+    // client. Runs once.
+    void FirstShow();
+
+    // The pending-claims reminder: the question's answer (prepare now?) and the never-again box. The dialog
+    // by default; tests answer it themselves.
+    struct TPendingAnswer
+    {
+        bool Prepare = false;
+        bool NeverAgain = false;
+    };
+    std::function<TPendingAnswer(const QString& text)> AskPendingBatch;
+
+    // Commands.
+    QAction* Command(const QString& name) const { return m_commands.value(name); }
+    QList<QAction*> Commands() const { return m_commands.values(); }
+    void Execute(const QString& command);
+
+    // Client strip.
+    void ShowCurrentClient(bool force = false);
+    void ShowClientCount();
+    void RememberClient();
+    void ViewChange(bool reopen = true);
+    void FillLocationBox();
+    void FillCompanyBox();
+    const TRecentClientList& RecentClients() const { return m_recent; }
+    // The type-ahead of the "Select Client" box: the first clients whose name (or lookup ID) begins with
+    // the text, within the current selection.
+    QList<TRecentClients::TEntry> LookupClients(const QString& text, int maximum = 25);
+    bool GoToClient(qint64 clientPk);
+    void ChooseRecentClient(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
+    void ClickOpenWorkArea(int index, Qt::MouseButton button);
+    void ChooseNavigationItem(const QString& caption);
+    void ChooseTreeNode(QTreeWidgetItem* node);
+
+    // Reporting period.
+    void SetPeriod(QDate start, QDate end);
+    QDate PeriodStart() const;
+    QDate PeriodEnd() const;
+
+    void ResetAppointmentStatus(QDate day, int choice);
+    void ResetPreferences();
+    bool PreferencesReset() const { return m_resetPreferences; }
+
+    int PendingReminderTag() const { return m_tag; }
+    void SetPendingReminderTag(int tag) { m_tag = tag; }
+    bool TreeView() const;
+    void SetTreeView(bool tree);
+
+    // TMainWindowLink
+    void ClientDeleted(const QString& listName) override;
+    void CurrentClientChanged() override { ShowCurrentClient(); }
+    void CompaniesChanged() override { FillCompanyBox(); }
+    void LocationsChanged() override { FillLocationBox(); }
+    QString SelectedCompany() const override;
+    void EnableViewDocument(bool enabled) override;
+
+    // TWorkAreaHost
+    void ShowCommandGroups(const TGroupSet& groups) override;
+    void NavigatorChanged() override { UpdateCommandStates(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QAction* AddCommand(const QString& name, const QString& caption, const std::function<void()>& run = {});
+    void NotAvailable(QAction* action);
+    void BuildCommands();
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildClientStrip();
+    void BuildNavigator();
+    void BuildNavigationTree();
+    void BuildFolderMenus();
+    bool ItemAvailable(const TNavItem& item) const;
+    void ApplyVisibility();
+    void ReadSettings();
+    void UpdateCommandStates();
+    void RunRouted(const QString& command);
+    void Navigate(const std::function<void(TDataset&)>& move);
+    void ClientStepped(bool (TDataset::*step)());
+    TDataset* NavigatorDataset() const;
+    bool NavigatorEditing() const;
+    TClientFilter CurrentFilter() const;
+    TClientFacts CurrentClientFacts() const;
+    void UpdateCaption(const QString& listName);
+    void RefreshRecentList();
+    void ClientChosen(qint64 clientPk);
+    void ToolbarLookup(const QString& text);
+    void PeriodStartChanged();
+    void ShowHelp(bool contents);
+    void ShowAbout();
+    void ConnectToMedicare();
+    void OpenResetStatus();
+    void ToggleMonitor(bool on);
+    void PendingReminder();
+    bool CloseQuery();
+    void SaveProfile();
+    QString EngineVersion() const;
+    void MonitorLine(const QString& line);
+
+    TMainContext m_context;
+    TdmData& m_dm;
+
+    QHash<QString, QAction*> m_commands;
+    QHash<QString, TFactory> m_factories; // by form name, lower case
+    QHash<QString, QPointer<TfrmCVBasicForm>> m_forms; // by instance name, lower case
+    TWorkAreaList m_workAreas;
+    QString m_currentForm;
+    QString m_baseWorkArea = QStringLiteral("frmSearch");
+    QString m_navigationCaption;
+    QString m_productVersion;
+    QString m_baseCaption;
+    TGroupSet m_shownGroups;
+    TNavigationVisibility m_visibility;
+    TFolderMenus m_folderMenus;
+    TRecentClientList m_recent;
+    qint64 m_shownClient = -1;
+    bool m_firstShow = true;
+    bool m_opening = false;
+    bool m_shuttingDown = false;
+    bool m_resetPreferences = false;
+    bool m_exitConfirmed = false;
+    bool m_fillingBoxes = false;
+    bool m_lookupChosen = false;
+    bool m_dbNameInTitle = false;
+    bool m_mandatoryLocation = false;
+    int m_tag = 0;
+
+    // Centre.
+    QStackedWidget* m_centre = nullptr;
+    // Navigator panel.
+    QSplitter* m_navigatorSplit = nullptr;
+    QLineEdit* m_lookup = nullptr; // lbClients
+    QCompleter* m_completer = nullptr;
+    QStandardItemModel* m_lookupModel = nullptr;
+    QListWidget* m_mruList = nullptr;
+    QToolBox* m_navBar = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QWidget* m_formsBox = nullptr;
+    QListWidget* m_formsList = nullptr;
+    // Client strip.
+    QLabel* m_currentClient = nullptr;
+    QLabel* m_counter = nullptr;
+    QComboBox* m_view = nullptr;
+    QComboBox* m_status = nullptr;
+    QComboBox* m_location = nullptr;
+    QComboBox* m_company = nullptr;
+    QAction* m_companyAction = nullptr;
+    QComboBox* m_provider = nullptr;
+    QComboBox* m_minorCsid = nullptr;
+    QDateEdit* m_start = nullptr;
+    QDateEdit* m_end = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QToolBar* m_clientBar = nullptr;
+    QPlainTextEdit* m_monitor = nullptr;
+    QStringList m_monitorLines;
+    std::unique_ptr<TLayoutStore> m_layout;
+};

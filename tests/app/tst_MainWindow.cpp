@@ -1,0 +1,581 @@
+#include "app/ClientListForm.h"
+#include "app/MainForm.h"
+#include "app/TDemoPractice.h"
+#include "app/TProgramStart.h"
+#include "core/data/TDataset.h"
+#include "core/db/TConnection.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+#include "core/dm/ScalarQuery.h"
+#include "core/dm/TdmData.h"
+#include "core/messages/TScriptedMessenger.h"
+#include "core/settings/SettingKeys.h"
+#include "core/settings/TProfile.h"
+#include "core/settings/TSettings.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/TTestDatabase.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+
+// A work area that records what the main window asked of it.
+class TfrmProbe : public TfrmCVBasicForm
+{
+public:
+    TfrmProbe(const QString& className, TDataset* navigator, QWidget* parent)
+        : TfrmCVBasicForm(parent), m_navigator(navigator)
+    {
+        SetCommandGroups(TCommandGroups::SetFor(className));
+    }
+    TDataset* NavigatorDataset() const override { return m_navigator; }
+    void FormShow() override
+    {
+        ++Shows;
+        TfrmCVBasicForm::FormShow();
+    }
+    bool CanPerform(TOperation op, const QString&) const override { return Supported.contains(int(op)); }
+    void Perform(TOperation op, const QString& command) override { Performed << command; }
+    void ApplyPeriod(const QVariantMap& parameters) override { Period = parameters; }
+
+    int Shows = 0;
+    QSet<int> Supported;
+    QStringList Performed;
+    QVariantMap Period;
+
+private:
+    TDataset* m_navigator;
+};
+
+void Exec(TConnection& db, const QString& sql, const QVariantMap& params = {})
+{
+    TTransaction tr(db);
+    TStatement st(tr, sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        st.SetParam(it.key(), it.value());
+    st.Execute();
+    tr.Commit();
+}
+
+qint64 Count(TConnection& db, const QString& sql, const QVariantMap& params = {})
+{
+    return ScalarQuery(db, sql, params).toLongLong();
+}
+
+} // namespace
+
+// One practice and one run of the program for the whole test: the window is made again where a test needs a
+// fresh start, as the program is started again.
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void StartsOnTheBaseWorkAreaAndExitsThroughTheQuestion();
+    void PendingReminderNeverAgainSurvivesARestart();
+    void CommandsFollowTheCurrentWorkArea();
+    void NavigationBarTreeAndUnbuiltWorkAreas();
+    void WorkAreaListEvictsButKeepsTheCalendar();
+    void FiltersRewriteTheClientList();
+    void FilterThatEmptiesTheListNamesNoClient();
+    void RecentClientsAreClientsNotNames();
+    void TypeAheadFindsByNamePrefix();
+    void PeriodIsCorrectedAndPushed();
+    void ResetStatusTouchesOnlyTheChosenReminders();
+    void ExitIsRefusedWhileEditing();
+    void VersionOnTheCommandLine();
+
+private:
+    TfrmMain* MakeWindow();
+    QAction* Action(const QString& name);
+
+    std::unique_ptr<TTestDatabase> m_database;
+    QString m_folder;
+    std::unique_ptr<TScriptedMessenger> m_messages;
+    std::unique_ptr<TMessengerScope> m_scope;
+    std::unique_ptr<TSettings> m_settings;
+    std::unique_ptr<TProgramStart> m_start;
+    std::unique_ptr<TfrmMain> m_window;
+    QList<TfrmMain::TPendingAnswer> m_pendingAnswers;
+    QStringList m_pendingTexts;
+};
+
+void TstMainWindow::initTestCase()
+{
+    m_database = std::make_unique<TTestDatabase>();
+    TDemoPractice::TOptions options;
+    options.Clients = 120;
+    options.Seed = 5;
+    TDemoPractice(m_database->Db(), options).Build();
+    // The same name twice, for the recent-clients list.
+    Exec(m_database->Db(), "UPDATE CLIENTS SET FAMILY_NAME = 'Smith', GIVEN_NAME = 'John' WHERE CLIENT_PK IN "
+                           "(SELECT FIRST 2 CLIENT_PK FROM CLIENTS ORDER BY CLIENT_PK)");
+    // Two claims waiting to be lodged today, for the reminder.
+    Exec(m_database->Db(), "UPDATE CLAIMS SET PENDING = 'T', SERVICE_DATE = CURRENT_DATE WHERE CLAIM_PK IN "
+                           "(SELECT FIRST 2 CLAIM_PK FROM CLAIMS ORDER BY CLAIM_PK)");
+    Exec(m_database->Db(), "INSERT INTO COMPANIES (COMPANY_PK, COMPANY_NAME) VALUES (GEN_ID(COMPANIES_GEN, 1), "
+                           "'Nobody Works Here Pty Ltd')");
+    m_database->Db().Close();
+
+    m_folder = m_database->TempDir() + "/settings";
+    QDir().mkpath(m_folder);
+    QFile ini(m_folder + "/Firebird.ini");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(("[Connection]\nDatabase=" + m_database->Path() + "\n").toUtf8());
+    ini.close();
+
+    m_messages = std::make_unique<TScriptedMessenger>();
+    m_scope = std::make_unique<TMessengerScope>(*m_messages);
+    TSettingsFolders folders;
+    folders.ProgramFolder = folders.SettingsFolder = folders.UserDataFolder = m_folder;
+    m_settings = std::make_unique<TSettings>(folders);
+    TStartHooks hooks;
+    m_start = std::make_unique<TProgramStart>(*m_settings, hooks);
+    QVERIFY(m_start->Run());
+    m_settings->WriteBool(Setting::MRUClientList, true);
+}
+
+void TstMainWindow::cleanupTestCase()
+{
+    m_window.reset();
+    m_start->Finish();
+}
+
+void TstMainWindow::init()
+{
+    m_messages->Clear();
+    m_pendingAnswers.clear();
+    m_pendingTexts.clear();
+}
+
+void TstMainWindow::cleanup()
+{
+    if (m_window) {
+        // Ends as the user ends it, so that the next test starts as a restart would.
+        m_messages->Press("&Yes");
+        m_window->close();
+        m_window.reset();
+    }
+    QCOMPARE(m_messages->PendingAnswers(), 0);
+}
+
+TfrmMain* TstMainWindow::MakeWindow()
+{
+    TMainContext context;
+    context.Data = &m_start->Data();
+    context.Db = &m_start->Connection();
+    context.Settings = m_settings.get();
+    context.Login = m_start->Login();
+    context.Administrator = m_start->IsAdministrator();
+    context.SettingsFolder = m_folder;
+    context.ProfileFolder = m_start->Folders().Profile;
+    context.ReportFolder = m_start->Folders().Report;
+    context.DatabasePath = m_database->Path();
+    m_window = std::make_unique<TfrmMain>(context);
+    m_window->AskPendingBatch = [this](const QString& text) {
+        m_pendingTexts << text;
+        return m_pendingAnswers.isEmpty() ? TfrmMain::TPendingAnswer{} : m_pendingAnswers.takeFirst();
+    };
+    m_window->show();
+    m_window->FirstShow();
+    return m_window.get();
+}
+
+QAction* TstMainWindow::Action(const QString& name)
+{
+    QAction* action = m_window->findChild<QAction*>(name);
+    if (!action)
+        qFatal("No action %s", qPrintable(name));
+    return action;
+}
+
+void TstMainWindow::StartsOnTheBaseWorkAreaAndExitsThroughTheQuestion()
+{
+    m_pendingAnswers << TfrmMain::TPendingAnswer{false, false};
+    TfrmMain* window = MakeWindow();
+    QCOMPARE(window->CurrentForm(), QString("frmSearch"));
+    QCOMPARE(window->OpenWorkAreas(), QStringList{"frmSearch"});
+    QVERIFY(qobject_cast<TfrmClientList*>(window->CurrentWorkArea()));
+    const qint64 clients = Count(m_start->Connection(), "SELECT COUNT(*) FROM CLIENTS");
+    QCOMPARE(window->findChild<QLabel*>("dxbCounter")->text(), QString("%1 Clients").arg(clients));
+    QVERIFY(window->findChild<QLabel*>("dxbCurrentClient")->text().startsWith("Selected Client:  "));
+    QVERIFY(window->windowTitle().startsWith("Quenvar 5."));
+    QVERIFY(window->windowTitle().endsWith("]"));
+
+    // "No" keeps the program open; "Yes" ends it and keeps the user's files.
+    m_messages->Press("&No");
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    Action("sbNextClient")->trigger();
+    m_messages->Press("&Yes");
+    QVERIFY(window->close());
+    QVERIFY(m_messages->Texts().contains("Exit Quenvar 5.0 now?"));
+    m_window.reset();
+    const QString mru = QDir(m_start->Folders().Profile).entryList({"*.mru"}).value(0);
+    QVERIFY2(!mru.isEmpty(), "the recent clients are saved at exit");
+}
+
+void TstMainWindow::PendingReminderNeverAgainSurvivesARestart()
+{
+    const QVariant pending = ScalarQuery(m_start->Connection(),
+                                         "SELECT COUNT(*) FROM CLAIMS WHERE PENDING = 'T' AND SERVICE_DATE <= CURRENT_DATE");
+    if (pending.toInt() == 0)
+        QSKIP("The demo practice has no pending claims");
+    m_pendingAnswers << TfrmMain::TPendingAnswer{false, true};
+    MakeWindow();
+    QCOMPARE(m_pendingTexts.size(), 1);
+    QVERIFY(m_pendingTexts.first().startsWith("There are Pending items worth $"));
+    QVERIFY(m_pendingTexts.first().endsWith("which could be lodged today...\r\rPrepare e-Claim batch now?"));
+    QCOMPARE(m_window->PendingReminderTag(), -1);
+    m_messages->Press("&Yes");
+    m_window->close();
+    m_window.reset();
+
+    MakeWindow();
+    QCOMPARE(m_pendingTexts.size(), 1);
+    QCOMPARE(m_window->CurrentForm(), QString("frmSearch"));
+    // Default Preferences undoes it: the profile is not saved and its files go.
+    m_messages->Press("&Yes");
+    m_messages->Press("&OK");
+    m_window->ResetPreferences();
+    QVERIFY(m_window->PreferencesReset());
+    m_window.reset();
+    TProfile(m_start->Folders().Profile, m_settings->Folders().UserName).ResetUserProfile();
+    m_settings->Reload(TSettingsFile::Profile);
+    m_settings->WriteBool(Setting::MRUClientList, true);
+    m_pendingAnswers << TfrmMain::TPendingAnswer{false, false};
+    MakeWindow();
+    QCOMPARE(m_pendingTexts.size(), 2);
+}
+
+void TstMainWindow::CommandsFollowTheCurrentWorkArea()
+{
+    TfrmMain* window = MakeWindow();
+    TfrmProbe* claims = nullptr;
+    window->RegisterWorkArea("frmClaims", [&claims, this](QWidget* parent) {
+        claims = new TfrmProbe("TfrmClaims", &m_start->Data().Claims, parent);
+        claims->Supported = {int(TOperation::ClaimOperation)};
+        return claims;
+    });
+    // The client list shows the navigator only.
+    QVERIFY(Action("dxBarDBNavFirst")->isVisible());
+    QVERIFY(Action("dxBarDBNavFirst")->isEnabled());
+    QVERIFY(!Action("dxBarDBNavPost")->isVisible());
+    QVERIFY(!Action("dxbSendToPending")->isVisible());
+    QVERIFY(!Action("dxbRunSearch")->isVisible());
+
+    window->OpenWorkArea("frmClaims");
+    QVERIFY(claims);
+    QVERIFY(Action("dxbSendToPending")->isVisible());
+    QVERIFY(Action("dxbSendToPending")->isEnabled());
+    QVERIFY(Action("dxBarDBNavPost")->isVisible());
+    // In the groups, but an operation the work area does not have: shown, disabled, and saying so.
+    QVERIFY(Action("dxbPrintClaimItems")->isVisible());
+    QVERIFY(!Action("dxbPrintClaimItems")->isEnabled());
+    QCOMPARE(Action("dxbPrintClaimItems")->toolTip(), QString("Not available yet"));
+    Action("dxbSendToPending")->trigger();
+    QCOMPARE(claims->Performed, QStringList{"dxbSendToPending"});
+    // Post finishes an edit; without one it does nothing at all.
+    window->Execute("dxBarDBNavPost");
+    QCOMPARE(m_messages->Texts(), QStringList());
+
+    window->OpenWorkArea("frmSearch");
+    QVERIFY(!Action("dxbSendToPending")->isVisible());
+    const int shows = claims->Shows;
+    window->OpenWorkArea("frmClaims");
+    QVERIFY(window->WorkArea("frmClaims") == claims);
+    QCOMPARE(claims->Shows, shows + 1);
+    // Opening the current work area again does nothing, not even its show.
+    window->OpenWorkArea("frmClaims");
+    QCOMPARE(claims->Shows, shows + 1);
+    // Every command exists once, found by its name.
+    for (const QString& name : TCommandGroups::AllCommands())
+        QCOMPARE(window->findChildren<QAction*>(name).size(), 1);
+}
+
+void TstMainWindow::NavigationBarTreeAndUnbuiltWorkAreas()
+{
+    TfrmMain* window = MakeWindow();
+    QAction* search = Action("dxiSearch");
+    QVERIFY(search->isEnabled());
+    QAction* practice = Action("dxiPracticeProviders");
+    QCOMPARE(practice->text(), QString("Practice & Providers"));
+    QVERIFY(!practice->isEnabled());
+    QCOMPARE(practice->toolTip(), QString("Not available yet"));
+    // A local database: no user manager, no restore, no synchronising.
+    QVERIFY(!Action("dxiUsers")->isVisible());
+    QVERIFY(!Action("dxiBriefcase")->isVisible());
+
+    auto* tree = window->findChild<QTreeWidget*>("tvNav");
+    QVERIFY(tree);
+    QTreeWidgetItem* client = tree->topLevelItem(0);
+    QCOMPARE(client->text(0), QString("Client"));
+    QVERIFY(client->isExpanded());
+    QTreeWidgetItem* tests = nullptr;
+    for (int i = 0; i < client->childCount(); ++i)
+        if (client->child(i)->text(0) == "Tests")
+            tests = client->child(i);
+    QVERIFY(tests);
+    QStringList testChildren;
+    for (int i = 0; i < tests->childCount(); ++i)
+        testChildren << tests->child(i)->text(0);
+    QCOMPARE(testChildren, (QStringList{"Audiometry", "Speech", "Impedance", "ABR", "ECoG"}));
+    QVERIFY(tree->topLevelItem(1)->childCount() == 0); // the calendar node has no children
+
+    window->SetTreeView(true);
+    QVERIFY(tree->isVisible());
+    QVERIFY(!window->findChild<QWidget*>("dxNavBar")->isVisible());
+    // A child chosen in the tree opens as its item would; an unbuilt one is refused without a stub.
+    window->RegisterWorkArea("frmNotes", [this](QWidget* parent) { return new TfrmProbe("TfrmNotes", nullptr, parent); });
+    QTreeWidgetItem* notes = client->child(2);
+    QCOMPARE(notes->text(0), QString("Notes"));
+    notes->setDisabled(false);
+    window->ChooseTreeNode(notes);
+    QCOMPARE(window->CurrentForm(), QString("frmNotes"));
+    window->SetTreeView(false);
+}
+
+void TstMainWindow::WorkAreaListEvictsButKeepsTheCalendar()
+{
+    m_settings->WriteInteger(Setting::MaxWorkAreas, 2);
+    TfrmMain* window = MakeWindow();
+    m_settings->Remove(Setting::MaxWorkAreas);
+    for (const char* name : {"frmCalendar", "frmClaims", "frmNotes"}) {
+        const QString className = "T" + QString(name);
+        window->RegisterWorkArea(name, [className](QWidget* parent) { return new TfrmProbe(className, nullptr, parent); });
+    }
+    // Closing the last work area brings the base work area back: the centre is never empty.
+    window->CloseWorkArea(window->WorkArea("frmSearch"), true);
+    QCOMPARE(window->OpenWorkAreas(), QStringList{"frmSearch"});
+    QVERIFY(window->WorkArea("frmSearch"));
+
+    window->OpenWorkArea("frmCalendar");
+    window->OpenWorkArea("frmClaims");
+    QCOMPARE(window->OpenWorkAreas(), (QStringList{"frmCalendar", "frmClaims"}));
+    QVERIFY(!window->WorkArea("frmSearch"));
+    // The calendar, now the oldest, stays; the second oldest goes.
+    window->OpenWorkArea("frmNotes");
+    QCOMPARE(window->OpenWorkAreas(), (QStringList{"frmCalendar", "frmNotes"}));
+    QCOMPARE(window->CurrentForm(), QString("frmNotes"));
+    auto* list = window->findChild<QListWidget*>("lbForms");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QString("Calendar"));
+    // Left click brings one to the front, right click closes it.
+    window->ClickOpenWorkArea(0, Qt::LeftButton);
+    QCOMPARE(window->CurrentForm(), QString("frmCalendar"));
+    window->ClickOpenWorkArea(0, Qt::RightButton);
+    QCOMPARE(window->OpenWorkAreas(), QStringList{"frmNotes"});
+    QCOMPARE(window->CurrentForm(), QString("frmNotes"));
+
+    // An unknown base work area falls back to the client search.
+    window->SetBaseWorkArea("frmFoo");
+    QCOMPARE(window->BaseWorkArea(), QString("frmSearch"));
+    window->CloseWorkArea(window->WorkArea("frmNotes"), false);
+    QCOMPARE(window->OpenWorkAreas(), QStringList{"frmSearch"});
+    // Without a form name nothing opens, and the user is told.
+    window->OpenWorkArea("");
+    QVERIFY(m_messages->Texts().contains("Missing Form name!"));
+    QCOMPARE(window->CurrentForm(), QString("frmSearch"));
+}
+
+void TstMainWindow::FiltersRewriteTheClientList()
+{
+    TfrmMain* window = MakeWindow();
+    TConnection& db = m_start->Connection();
+    auto* view = window->findChild<QComboBox*>("dxbView");
+    auto* status = window->findChild<QComboBox*>("dxbStatus");
+    auto* counter = window->findChild<QLabel*>("dxbCounter");
+    view->setCurrentText("OHS");
+    status->setCurrentText("Active");
+    const qint64 ohs =
+        Count(db, "SELECT COUNT(*) FROM CLIENTS WHERE (OHS_NUMBER IS NOT NULL) AND (ACTIVE_CLIENT = 'T')");
+    QVERIFY(ohs > 0);
+    QCOMPARE(counter->text(), QString("%1 Clients*").arg(ohs));
+    TDataset& clients = m_start->Data().Clients;
+    QCOMPARE(clients.RecordCount(), ohs);
+    QVERIFY(!clients.FieldValue("OHS_NUMBER").isNull());
+    QVERIFY(window->findChild<QLabel*>("dxbCurrentClient")->text().contains("[OHS"));
+
+    // A location narrows further by its key.
+    auto* location = window->findChild<QComboBox*>("dxbLocation");
+    QVERIFY(location->count() > 1);
+    location->setCurrentIndex(1);
+    const qint64 atSite = Count(db,
+                                "SELECT COUNT(*) FROM CLIENTS C JOIN SITES S ON S.SITE_PK = C.SITE_PK WHERE "
+                                "(C.OHS_NUMBER IS NOT NULL) AND (C.ACTIVE_CLIENT = 'T') AND UPPER(S.LOCATION) = :L",
+                                {{"L", location->currentText().toUpper()}});
+    QCOMPARE(counter->text(), QString("%1 Clients*").arg(atSite));
+    location->setCurrentIndex(0);
+    status->setCurrentIndex(0);
+    view->setCurrentIndex(0);
+    QCOMPARE(counter->text(), QString("%1 Clients").arg(Count(db, "SELECT COUNT(*) FROM CLIENTS")));
+    QCOMPARE(m_messages->Texts(), QStringList());
+}
+
+void TstMainWindow::FilterThatEmptiesTheListNamesNoClient()
+{
+    TfrmMain* window = MakeWindow();
+    auto* view = window->findChild<QComboBox*>("dxbView");
+    auto* company = window->findChild<QComboBox*>("dxbCompany");
+    view->setCurrentText("Company");
+    QVERIFY(window->findChild<QAction*>("dxbCompanyAction")->isVisible());
+    company->setCurrentText("Nobody Works Here Pty Ltd");
+    QCOMPARE(window->findChild<QLabel*>("dxbCounter")->text(), QString("0 Clients*"));
+    QCOMPARE(window->findChild<QLabel*>("dxbCurrentClient")->text(), QString("Selected Client:  no client"));
+    QVERIFY(m_start->Data().Clients.IsEmpty());
+    // Leaving the industrial group gives the whole list back.
+    view->setCurrentText("All Clients");
+    QVERIFY(!m_start->Data().Clients.IsEmpty());
+}
+
+void TstMainWindow::RecentClientsAreClientsNotNames()
+{
+    TfrmMain* window = MakeWindow();
+    TDataset& clients = m_start->Data().Clients;
+    QVERIFY(clients.Locate("LIST_NAME", "Smith, John"));
+    const qint64 first = clients.FieldValue("CLIENT_PK").toLongLong();
+    window->RememberClient();
+    QVERIFY(clients.Next());
+    QCOMPARE(clients.FieldValue("LIST_NAME").toString(), QString("Smith, John"));
+    const qint64 second = clients.FieldValue("CLIENT_PK").toLongLong();
+    window->RememberClient();
+    const auto& entries = window->RecentClients().Entries();
+    QVERIFY(entries.size() >= 2);
+    QCOMPARE(entries.at(0).ClientPk, second);
+    QCOMPARE(entries.at(1).ClientPk, first);
+    QCOMPARE(entries.at(0).ListName, entries.at(1).ListName);
+
+    // Each entry leads to its own client.
+    window->ChooseRecentClient(1, Qt::LeftButton, {});
+    QCOMPARE(clients.FieldValue("CLIENT_PK").toLongLong(), first);
+    window->ChooseRecentClient(0, Qt::LeftButton, {});
+    QCOMPARE(clients.FieldValue("CLIENT_PK").toLongLong(), second);
+
+    // A client the view hides is reported and leaves the list.
+    auto* view = window->findChild<QComboBox*>("dxbView");
+    const bool firstIsOhs = !ScalarQuery(m_start->Connection(), "SELECT OHS_NUMBER FROM CLIENTS WHERE CLIENT_PK = :PK",
+                                         {{"PK", first}})
+                                 .isNull();
+    view->setCurrentText(firstIsOhs ? "Private" : "OHS");
+    const int before = window->RecentClients().Count();
+    window->ChooseRecentClient(window->RecentClients().IndexOf(first), Qt::LeftButton, {});
+    QCOMPARE(m_messages->Texts().last(), QString("This client is not visible in the current View!"));
+    QCOMPARE(window->RecentClients().Count(), before - 1);
+    QCOMPARE(window->RecentClients().IndexOf(first), -1);
+    view->setCurrentText("All Clients");
+
+    // Right click removes one; Ctrl + right click clears.
+    window->ChooseRecentClient(0, Qt::RightButton, {});
+    QCOMPARE(window->RecentClients().Count(), before - 2);
+    window->RememberClient();
+    window->ChooseRecentClient(-1, Qt::RightButton, Qt::ControlModifier);
+    QCOMPARE(window->RecentClients().Count(), 0);
+    QCOMPARE(window->findChild<QListWidget*>("MRUClientList")->count(), 0);
+}
+
+void TstMainWindow::TypeAheadFindsByNamePrefix()
+{
+    TfrmMain* window = MakeWindow();
+    const QList<TRecentClients::TEntry> found = window->LookupClients("smi");
+    QVERIFY(found.size() >= 2);
+    for (const TRecentClients::TEntry& entry : found)
+        QVERIFY2(entry.ListName.startsWith("Smi"), qPrintable(entry.ListName));
+    // Two clients of one name are told apart in the list.
+    const QList<TRecentClients::TEntry> johns = window->LookupClients("smith, john");
+    QVERIFY(johns.size() >= 2);
+    QVERIFY(johns.at(0).ListName.startsWith("Smith, John  ("));
+    QVERIFY(johns.at(0).ListName != johns.at(1).ListName);
+    QVERIFY(window->LookupClients("zzzz-nobody").isEmpty());
+    // What is typed is a value, never part of the statement.
+    QVERIFY(window->LookupClients("x' OR '1'='1").isEmpty());
+    QVERIFY(window->GoToClient(found.first().ClientPk));
+}
+
+void TstMainWindow::PeriodIsCorrectedAndPushed()
+{
+    TfrmMain* window = MakeWindow();
+    TfrmProbe* report = nullptr;
+    window->RegisterWorkArea("frmQuickReport", [&report](QWidget* parent) {
+        TCommandGroups::TWorkAreaTraits traits;
+        report = new TfrmProbe("TfrmQuickReport", nullptr, parent);
+        return report;
+    });
+    window->OpenWorkArea("frmQuickReport", "frmRecalls", "Recalls");
+    QVERIFY(report);
+    QCOMPARE(window->CurrentForm(), QString("frmRecalls"));
+    window->SetPeriod(QDate(2026, 3, 15), QDate(2026, 3, 10));
+    QCOMPARE(window->PeriodEnd(), QDate(2026, 3, 15));
+    QCOMPARE(report->Period.value("BEGINDAY").toString(), QString("03-15"));
+    QCOMPARE(report->Period.value("ENDING").toDate(), QDate(2026, 3, 15));
+    window->SetPeriod(QDate(2026, 3, 1), QDate(2026, 2, 10));
+    const QDate today = QDate::currentDate();
+    QCOMPARE(window->PeriodEnd(), QDate(today.year(), today.month(), today.daysInMonth()));
+    QCOMPARE(report->Period.value("BEGINMONTH").toInt(), 3);
+}
+
+void TstMainWindow::ResetStatusTouchesOnlyTheChosenReminders()
+{
+    TfrmMain* window = MakeWindow();
+    TConnection& db = m_start->Connection();
+    const QDate day(2031, 6, 2);
+    for (int status : {9, 10, 9, 8})
+        Exec(db,
+             "INSERT INTO CALENDAR (EVENT_PK, CAPTION, EVENT_START, EVENT_FINISH, EVENT_STATUS) VALUES "
+             "(GEN_ID(CALENDAR_GEN, 1), 'reset test', :START, :START, :STATUS)",
+             {{"START", QDateTime(day, QTime(9, 30))}, {"STATUS", status}});
+    auto statuses = [&db, day] {
+        QList<int> list;
+        TTransaction tr(db);
+        TStatement st(tr, "SELECT EVENT_STATUS FROM CALENDAR WHERE CAPTION = 'reset test' AND "
+                          "CAST(EVENT_START AS DATE) = :DAY ORDER BY EVENT_PK");
+        st.SetParam("DAY", day);
+        st.Execute();
+        while (st.Next())
+            list << st.Value(0).toInt();
+        return list;
+    };
+    window->ResetAppointmentStatus(day.addDays(1), 0);
+    QCOMPARE(statuses(), (QList<int>{9, 10, 9, 8}));
+    window->ResetAppointmentStatus(day, 2);
+    QCOMPARE(statuses(), (QList<int>{0, 10, 0, 8}));
+    window->ResetAppointmentStatus(day, 0);
+    QCOMPARE(statuses(), (QList<int>{0, 0, 0, 8}));
+}
+
+void TstMainWindow::ExitIsRefusedWhileEditing()
+{
+    TfrmMain* window = MakeWindow();
+    TDataset& clients = m_start->Data().Clients;
+    clients.Edit();
+    m_messages->Press("&Yes");
+    QVERIFY(!window->close());
+    QCOMPARE(m_messages->Texts().last(), QString("Save or cancel changes to the data first!"));
+    // Nor does another work area open over the edit.
+    window->OpenWorkArea("frmCalendar");
+    QCOMPARE(window->CurrentForm(), QString("frmSearch"));
+    clients.Discard();
+}
+
+void TstMainWindow::VersionOnTheCommandLine()
+{
+    const TProgramRun run = RunProgram(QUENVAR_GUI, {"--version"});
+    QCOMPARE(run.ExitCode, 0);
+    QVERIFY(run.Out.startsWith("Quenvar 5."));
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_MainWindow.moc"
