@@ -459,6 +459,7 @@ void TDataGrid::FetchAllRows()
         m_source->fetchMore({});
     Messenger().SetBusy(false);
     m_fetchingAll = false;
+    UpdateFooter();
 }
 
 int TDataGrid::LoadedRows() const

@@ -64,7 +64,11 @@ protected:
     {
         if (m_showing || !m_dataset || m_dataset->IsEditing() || !m_dataset->IsOpen())
             return;
-        if (!RunGuarded([this] { m_dataset->Edit(); }))
+        // The state change shows every row again; this one keeps what is being typed into it.
+        m_writing = true;
+        const bool done = RunGuarded([this] { m_dataset->Edit(); });
+        m_writing = false;
+        if (!done)
             Show();
     }
 
