@@ -241,7 +241,9 @@ protected:
     void ShowValue(const QVariant& value) override
     {
         QString text;
-        if (value.typeId() == qMetaTypeId<TDecimal>())
+        if (!value.isValid() || value.isNull())
+            text.clear();
+        else if (value.typeId() == qMetaTypeId<TDecimal>())
             text = FormatFloat(QStringLiteral("#,##0.00"), value.value<TDecimal>());
         else if (value.isValid() && !value.isNull())
             text = value.toString();
@@ -500,6 +502,11 @@ void TRecordCard::SetDataset(TDataset* dataset)
     }
     UpdateVisibility();
     ApplyEditingLook();
+}
+
+TDataset* TRecordCard::Dataset() const
+{
+    return m_dataset;
 }
 
 TRecordCard::TEntry* TRecordCard::Find(const QString& fieldName) const

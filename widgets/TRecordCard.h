@@ -73,7 +73,7 @@ public:
     void AddRow(const TCardRow& row);
     // Binds every row to the dataset (open it first): editors are made, rows whose field is missing hidden.
     void SetDataset(TDataset* dataset);
-    TDataset* Dataset() const { return m_dataset; }
+    TDataset* Dataset() const;
 
     QTreeWidget* Tree() const { return m_tree; }
     TCardEditor* Editor(const QString& fieldName) const;

@@ -1,6 +1,7 @@
 #include "core/data/TDataSession.h"
 #include "core/db/TDecimal.h"
 #include "core/db/TTransaction.h"
+#include "core/messages/TMessenger.h"
 #include "core/routines/TDataPacketReader.h"
 #include "exchange/EExportError.h"
 #include "exchange/ExportFiles.h"
@@ -83,14 +84,6 @@ public:
     }
 };
 
-QByteArray WriteToBytes(const std::function<void(QIODevice&)>& write)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    write(buffer);
-    return buffer.data();
-}
-
 QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
@@ -154,7 +147,7 @@ void TstExport::GoldenFiles()
     QFETCH(QString, golden);
     TClaimRows rows;
     TGroupModel groups;
-    groups.SetSummaries({{2, TSummaryKind::Sum, QStringLiteral("'Sum = '$#,##0.00")}});
+    groups.SetSummaries({{2, TSummaryKind::Sum, QStringLiteral("'Sum = '$#,##0.00;'Sum = '-$#,##0.00")}});
     groups.SetGroupColumns({1});
     groups.SetSourceModel(&rows);
     const QAbstractItemModel& model = grouped ? static_cast<QAbstractItemModel&>(groups) : rows;
@@ -265,7 +258,7 @@ void TstExport::SpreadsheetOpensInLibreOffice()
     office.setWorkingDirectory(dir.path());
     office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
                            QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false"),
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false"),
                            QStringLiteral("--outdir"), dir.path(), xlsx});
     QVERIFY(office.waitForFinished(180000));
     const QByteArray csv = ReadFile(dir.filePath(QStringLiteral("claims.csv")));

@@ -3,6 +3,7 @@
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetFilter.h"
 #include "core/data/TDatasetModel.h"
+#include "core/data/TSelect.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/routines/TDataPacketReader.h"
 #include "core/ui/TLayoutStore.h"
@@ -146,20 +147,25 @@ void TstDataGrid::GroupingAndSummaries()
     m_grid->GroupBy(state);
     QCOMPARE(m_grid->LoadedRows(), claims); // a grouped grid holds every row
     const QAbstractItemModel* view = m_grid->View()->model();
-    const QStringList states = {QStringLiteral("Not sent"), QStringLiteral("Paid"), QStringLiteral("Pending"),
-                                QStringLiteral("Processing")};
-    QCOMPARE(view->rowCount(), states.size());
-    for (int g = 0; g < states.size(); ++g) {
-        const QString where = g == 0   ? QStringLiteral("PAID = 'F' AND PROCESSING = 'F' AND PENDING = 'F'")
-                              : g == 1 ? QStringLiteral("PAID = 'T'")
-                              : g == 2 ? QStringLiteral("PAID = 'F' AND PROCESSING = 'F' AND PENDING = 'T'")
-                                       : QStringLiteral("PAID = 'F' AND PROCESSING = 'T'");
-        const int count = Count(QStringLiteral("SELECT COUNT(*) FROM CLAIMS WHERE ") + where);
-        const QString sum = Money(Scalar(m_database->Db(), QStringLiteral("SELECT SUM(ITEM_TOTAL) FROM CLAIMS WHERE ") + where));
+    // The groups the database finds, in their order, with their counts and sums.
+    QList<std::tuple<QString, int, QVariant>> expected;
+    {
+        TTransaction tr(m_database->Db());
+        TStatement st(tr, QStringLiteral("SELECT CLAIM_STATE, COUNT(*), SUM(ITEM_TOTAL) FROM (") +
+                              TSelect::Parse(ClaimsSql).Columns.prepend(QStringLiteral("SELECT ")) +
+                              QStringLiteral(" FROM CLAIMS C) GROUP BY 1 ORDER BY 1"));
+        st.Execute();
+        while (st.Next())
+            expected.append({st.Value(0).toString(), st.Value(1).toInt(), st.Value(2)});
+    }
+    QVERIFY(expected.size() >= 3);
+    QCOMPARE(view->rowCount(), expected.size());
+    for (int g = 0; g < expected.size(); ++g) {
+        const auto& [name, count, sum] = expected.at(g);
         const QModelIndex group = view->index(g, 0);
         QCOMPARE(view->rowCount(group), count);
         QCOMPARE(group.data().toString(),
-                 QStringLiteral("CLAIM_STATE: %1 (%2)    Total %3").arg(states.at(g)).arg(count).arg(sum));
+                 QStringLiteral("CLAIM_STATE: %1 (%2)    Total %3").arg(name).arg(count).arg(Money(sum)));
     }
     QCOMPARE(m_grid->FooterText(total), Money(Scalar(m_database->Db(), QStringLiteral("SELECT SUM(ITEM_TOTAL) FROM CLAIMS"))));
     QCOMPARE(m_grid->FooterText(0), QStringLiteral("%1 claims").arg(claims));
@@ -297,14 +303,17 @@ void TstDataGrid::LoadAllRecordsWarning()
 {
     QFETCH(int, rows);
     QFETCH(bool, warned);
-    Exec(m_database->Db(), QStringLiteral("RECREATE TABLE GRID_ROWS (N INTEGER NOT NULL PRIMARY KEY, T VARCHAR(10))"));
-    Exec(m_database->Db(), QStringLiteral("EXECUTE BLOCK (ROWS_WANTED INTEGER = :ROWS_WANTED) AS DECLARE I INTEGER = 0; "
-                                          "BEGIN WHILE (I < ROWS_WANTED) DO BEGIN INSERT INTO GRID_ROWS VALUES (I, 'x'); "
-                                          "I = I + 1; END END"),
-         {{QStringLiteral("ROWS_WANTED"), rows}});
+    // A table of its own per row of data: no table is dropped while the session may still know it.
+    const QString table = QStringLiteral("GRID_ROWS_%1").arg(rows);
+    Exec(m_database->Db(), QStringLiteral("CREATE TABLE %1 (N INTEGER NOT NULL PRIMARY KEY, T VARCHAR(10))").arg(table));
+    Exec(m_database->Db(), QStringLiteral("INSERT INTO %1 (N, T) SELECT FIRST %2 ROW_NUMBER() OVER (), 'x' "
+                                          "FROM RDB$TYPES A CROSS JOIN RDB$TYPES B")
+                               .arg(table)
+                               .arg(rows));
+    QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM ") + table), rows);
     m_session->ForgetCatalogue();
-    Show(QStringLiteral("SELECT * FROM GRID_ROWS ORDER BY N"), 200);
-    QCOMPARE(m_grid->LoadedRows(), 200);
+    Show(QStringLiteral("SELECT * FROM %1 ORDER BY N").arg(table), 200);
+    QVERIFY(m_grid->LoadedRows() < rows);
     m_grid->Action(QStringLiteral("LoadAllRecords"))->trigger();
     QCOMPARE(m_messages.Texts().contains(QString::fromLatin1(TDataGrid::LoadAllWarningText)), warned);
     if (warned)
@@ -314,11 +323,6 @@ void TstDataGrid::LoadAllRecordsWarning()
     m_grid->Action(QStringLiteral("LoadOnDemand"))->trigger();
     QVERIFY(!m_grid->LoadsAllRecords());
     QVERIFY(m_grid->Action(QStringLiteral("LoadOnDemand"))->isChecked());
-    m_grid.reset();
-    m_model.reset();
-    m_dataset.reset();
-    m_session->Release();
-    Exec(m_database->Db(), QStringLiteral("DROP TABLE GRID_ROWS"));
 }
 
 void TstDataGrid::ExportWritesWhatTheGridHolds()

@@ -114,6 +114,7 @@ void TstRecordCard::EditsAClientThroughEveryEditor()
     QCOMPARE(dob->text(), QDate::currentDate().toString(u"dd/MM/yyyy"));
 
     auto* amount = f.Editor<QLineEdit>(QStringLiteral("MAINTENANCE_AMOUNT"));
+    amount->selectAll(); // the column's default, 0.00, is typed over
     QTest::keyClicks(amount, QStringLiteral("$1,234.5"));
     QTest::keyClick(amount, Qt::Key_Return);
     QCOMPARE(amount->text(), QStringLiteral("1,234.50"));
@@ -168,11 +169,14 @@ void TstRecordCard::RefusedInputChangesNothing()
     QFETCH(QString, message);
     TFixture f;
     auto* edit = f.Editor<QLineEdit>(field);
+    const QString shown = edit->text();
+    const QVariant stored = f.Clients.FieldByName(field).Value();
+    edit->selectAll();
     QTest::keyClicks(edit, typed);
     QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(f.Messages.Texts(), QStringList{message});
-    QCOMPARE(edit->text(), QString()); // the field's value, still empty, is shown again
-    QVERIFY(f.Clients.FieldByName(field).IsNull());
+    QCOMPARE(edit->text(), shown); // the field's value is shown again
+    QCOMPARE(f.Clients.FieldByName(field).Value(), stored);
 }
 
 void TstRecordCard::RowsAndCategories()
