@@ -137,7 +137,7 @@ protected:
             const QRect cell(origin + header->sectionViewportPosition(logical) + 4, 0,
                              header->sectionSize(logical) - 8, height());
             painter.drawText(cell, int(m_alignments.value(logical, Qt::AlignLeft) | Qt::AlignVCenter),
-                             m_texts.at(logical));
+                             painter.fontMetrics().elidedText(m_texts.at(logical), Qt::ElideRight, cell.width()));
         }
     }
 

@@ -60,7 +60,6 @@ int main(int argc, char* argv[])
     grid->SetGroupSummaries({{total, TSummaryKind::Sum, QStringLiteral("'Total '$#,##0.00")}});
     grid->SetFiltering(true);
     grid->GroupBy(claims.FieldByName(QStringLiteral("STATE")).Index());
-    grid->BestFit();
     grid->ExpandAll();
     grid->View()->collapse(grid->View()->model()->index(0, 0));
 
@@ -100,6 +99,8 @@ int main(int argc, char* argv[])
     window.resize(1390, 880);
     window.move(5, 5);
     window.show();
+    // Widths fit what is in view, so they are measured once the rows are there.
+    QTimer::singleShot(0, grid, [grid] { grid->BestFit(); });
     if (argc > 2)
         QTimer::singleShot(atoi(argv[2]) * 1000, &app, &QApplication::quit);
     const int rc = app.exec();
