@@ -13,7 +13,7 @@ QUENVAR_PACKAGES=(
     libxkbcommon-dev libgl-dev xvfb xauth poppler-utils fonts-dejavu-core
     libzip-dev libcurl4-openssl-dev libsodium-dev qtkeychain-qt6-dev
     libhunspell-dev hunspell-en-au libmythes-dev mythes-en-au
-    libbenchmark-dev
+    libbenchmark-dev libxlsxwriter-dev
 )
 QUENVAR_TEST_PACKAGES=(firebird3.0-server procps)
 

@@ -48,6 +48,14 @@ QString TProfile::LayoutFile(const QString& windowName) const
     return FileNamed(QLatin1Char('.') + part + QStringLiteral(".cfg"));
 }
 
+QString TProfile::CardLayoutFile(const QString& windowName) const
+{
+    const QString part = TFileLookup::BareFileName(windowName.mid(3));
+    if (part.isEmpty())
+        return {};
+    return FileNamed(QLatin1Char('.') + part + QStringLiteral("Card.ini"));
+}
+
 QString TProfile::ToolbarFile() const
 {
     return FileNamed(QStringLiteral(".bar"));

@@ -24,6 +24,8 @@ public:
     // The window's name loses its first three characters (its kind prefix): frmClaims gives
     // "clerk.Claims.cfg".
     QString LayoutFile(const QString& windowName) const;
+    // A record card's own layout beside it: frmClaims gives "clerk.ClaimsCard.ini".
+    QString CardLayoutFile(const QString& windowName) const;
     QString ToolbarFile() const;
     QString RecentClientsFile() const;
     QString CalendarResourcesFile() const;

@@ -1,0 +1,143 @@
+// The client grid of a generated practice against the bare statement doing the same work: the first
+// page shown, "Load All Records", grouping every client by suburb, and exports to CSV and XLSX.
+//
+//   quenvar-cli demo create /tmp/practice.fdb --clients 200000
+//   QT_QPA_PLATFORM=offscreen bench_grid /tmp/practice.fdb [RUNS]
+
+#include "bench/BenchSupport.h"
+#include "core/data/TDataSession.h"
+#include "core/data/TDataset.h"
+#include "core/data/TDatasetModel.h"
+#include "core/db/TConnection.h"
+#include "core/db/TStatement.h"
+#include "core/db/TTransaction.h"
+#include "core/messages/TScriptedMessenger.h"
+#include "exchange/ExportFiles.h"
+#include "exchange/TCsvWriter.h"
+#include "widgets/TDataGrid.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+const QString kSelect = QStringLiteral("SELECT * FROM CLIENTS ORDER BY COALESCE(FAMILY_NAME, '') || ', ' || "
+                                       "COALESCE(GIVEN_NAME, '') || ASCII_CHAR(1) || LPAD(CLIENT_PK, 10, '0')");
+
+// Every row of the statement, each cell made text: the least work any export does.
+qint64 BareReadAll(TConnection& db, int rows = -1)
+{
+    TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+    TStatement statement(tr, kSelect);
+    statement.Execute();
+    qint64 read = 0;
+    QString cell;
+    while ((rows < 0 || read < rows) && statement.Next()) {
+        for (int c = 0; c < statement.ColumnCount(); ++c)
+            cell = statement.Value(c).toString();
+        ++read;
+    }
+    return read;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (argc < 2) {
+        out << "Usage: bench_grid DATABASE [RUNS]\n";
+        return 2;
+    }
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+    TConnectionParams params;
+    params.Database = QString::fromLocal8Bit(argv[1]);
+    TConnection db(params);
+    db.Open();
+    TDataSession session(db);
+    session.Table(QStringLiteral("CLIENTS"));
+    TScriptedMessenger messages;
+    TMessengerScope scope(messages);
+
+    auto open = [&](TDataset& clients) {
+        clients.SetSql(kSelect);
+        clients.Open();
+    };
+    auto report = [&](const char* what, double layer, double bare) {
+        out << QStringLiteral("%1 %2 ms   bare statement %3 ms   ratio %4\n")
+                   .arg(QString::fromLatin1(what), -34)
+                   .arg(layer, 9, 'f', 1)
+                   .arg(bare, 9, 'f', 1)
+                   .arg(bare > 0 ? layer / bare : 0.0, 0, 'f', 2);
+        out.flush();
+    };
+
+    int page = 0;
+    const double first = BestOf(runs, [&] {
+        TDataset clients(session, QStringLiteral("Clients"));
+        open(clients);
+        TDatasetModel model(&clients);
+        TDataGrid grid;
+        grid.resize(1200, 800);
+        grid.SetModel(&model);
+        grid.show();
+        QApplication::processEvents();
+        grid.View()->viewport()->repaint();
+        page = model.rowCount();
+        clients.Close();
+    });
+    report("first page of the client grid", first, BestOf(runs, [&] { BareReadAll(db, page); }));
+
+    qint64 rows = 0;
+    TDataset clients(session, QStringLiteral("Clients"));
+    open(clients);
+    TDatasetModel model(&clients);
+    TDataGrid grid;
+    grid.resize(1200, 800);
+    grid.SetModel(&model);
+    grid.show();
+    QApplication::processEvents();
+    const double loadAll = BestOf(runs, [&] {
+        clients.Close();
+        open(clients);
+        grid.LoadAllRecords();
+        QApplication::processEvents();
+        rows = grid.LoadedRows();
+    });
+    const double bareAll = BestOf(runs, [&] { BareReadAll(db); });
+    report("Load All Records", loadAll, bareAll);
+    out << "  rows: " << rows << ", warnings: " << messages.Records().size() << "\n";
+
+    const int city = clients.FindField(QStringLiteral("CITY"))->Index();
+    const double group = BestOf(runs, [&] {
+        grid.ClearGrouping();
+        grid.GroupBy(city);
+        QApplication::processEvents();
+    });
+    report("group all rows by suburb", group, bareAll);
+    out << "  groups: " << grid.GroupRowCount() << "\n";
+    grid.ClearGrouping();
+
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("clients.csv"));
+    const double exportCsv = BestOf(runs, [&] { grid.Export(TExportFormat::Csv, csv, true); });
+    const double bareCsv = BestOf(runs, [&] {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        TStatement statement(tr, kSelect);
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        TCsvWriter::WriteResult(statement, sink);
+    });
+    report("export CSV (the query's rows)", exportCsv, bareAll);
+    report("  CSV writer on the bare statement, to memory", bareCsv, bareAll);
+    const QString xlsx = dir.filePath(QStringLiteral("clients.xlsx"));
+    const double exportXlsx = BestOf(std::min(runs, 2), [&] { grid.Export(TExportFormat::Xlsx, xlsx, true); });
+    report("export XLSX (the grid as shown)", exportXlsx, bareAll);
+    out << "  resident memory: " << ResidentKb() / 1024 << " MB\n";
+    clients.Close();
+    session.Release();
+    return 0;
+}

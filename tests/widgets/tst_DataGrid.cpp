@@ -1,0 +1,440 @@
+#include "app/TDemoPractice.h"
+#include "core/data/TDataSession.h"
+#include "core/data/TDataset.h"
+#include "core/data/TDatasetFilter.h"
+#include "core/data/TDatasetModel.h"
+#include "core/data/TSelect.h"
+#include "core/messages/TScriptedMessenger.h"
+#include "core/routines/TDataPacketReader.h"
+#include "core/ui/TLayoutStore.h"
+#include "platform/FormatPatterns.h"
+#include "tests/support/SqlHelpers.h"
+#include "tests/support/TTestDatabase.h"
+#include "widgets/TDataGrid.h"
+#include "widgets/TGridHeader.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using TestSql::Exec;
+using TestSql::Scalar;
+
+const QString ClaimsSql = QStringLiteral(
+    "SELECT C.CLAIM_PK, C.CLIENT_PK, C.ITEM, C.SERVICE_DATE, C.ITEM_TOTAL, C.PAID, "
+    "CAST(CASE WHEN C.PAID = 'T' THEN 'Paid' WHEN C.PROCESSING = 'T' THEN 'Processing' "
+    "WHEN C.PENDING = 'T' THEN 'Pending' ELSE 'Not sent' END AS VARCHAR(12)) AS CLAIM_STATE "
+    "FROM CLAIMS C ORDER BY C.CLAIM_PK");
+const QString ClientsSql = QStringLiteral("SELECT C.CLIENT_PK, C.FAMILY_NAME, C.CITY, C.ACTIVE_CLIENT, C.DOB, "
+                                          "C.MAINTENANCE_AMOUNT FROM CLIENTS C ORDER BY C.FAMILY_NAME, C.CLIENT_PK");
+
+int Column(const TDataset& dataset, const QString& name)
+{
+    const TField* field = dataset.FindField(name);
+    return field ? field->Index() : -1;
+}
+
+QString Money(const QVariant& sum)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), sum.isValid() && !sum.isNull() ? sum.value<TDecimal>() : TDecimal());
+}
+
+int CsvRecords(const QByteArray& csv)
+{
+    int records = 0;
+    bool quoted = false;
+    for (char c : csv) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == '\n' && !quoted)
+            ++records;
+    }
+    return records;
+}
+
+} // namespace
+
+// One demo practice for the whole run: the grids only read it (filters and loads change no row).
+class TstDataGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void GroupingAndSummaries();
+    void FilterRow_data();
+    void FilterRow();
+    void FilterRowInMemory();
+    void LoadAllRecordsWarning_data();
+    void LoadAllRecordsWarning();
+    void ExportWritesWhatTheGridHolds();
+    void DoubleClickTellsTheClient();
+    void IncrementalSearchReadsOn();
+    void LayoutIsKeptPerForm();
+
+private:
+    std::unique_ptr<TTestDatabase> m_database;
+    std::unique_ptr<TDataSession> m_session;
+    TScriptedMessenger m_messages;
+    std::unique_ptr<TMessengerScope> m_scope;
+    std::unique_ptr<TDataset> m_dataset;
+    std::unique_ptr<TDatasetModel> m_model;
+    std::unique_ptr<TDataGrid> m_grid;
+
+    void Show(const QString& sql, int pageSize = 25)
+    {
+        m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
+        m_dataset->SetSql(sql);
+        m_dataset->SetPageSize(pageSize);
+        m_dataset->Open();
+        m_model = std::make_unique<TDatasetModel>(m_dataset.get());
+        m_grid = std::make_unique<TDataGrid>();
+        m_grid->resize(900, 500);
+        m_grid->SetModel(m_model.get());
+        m_grid->show();
+        QCoreApplication::processEvents();
+    }
+    int Count(const QString& sql) { return Scalar(m_database->Db(), sql).toInt(); }
+};
+
+void TstDataGrid::initTestCase()
+{
+    m_database = std::make_unique<TTestDatabase>();
+    TDemoPractice::TOptions options;
+    options.Clients = 120;
+    options.Seed = 7;
+    options.Today = QDate(2026, 11, 20);
+    TDemoPractice(m_database->Db(), options).Build();
+    m_session = std::make_unique<TDataSession>(m_database->Db());
+    m_scope = std::make_unique<TMessengerScope>(m_messages);
+    QVERIFY(Count(QStringLiteral("SELECT COUNT(*) FROM CLAIMS")) > 50);
+}
+
+void TstDataGrid::init()
+{
+    m_messages.Clear();
+}
+
+void TstDataGrid::cleanup()
+{
+    m_grid.reset();
+    m_model.reset();
+    m_dataset.reset();
+    QCOMPARE(m_messages.PendingAnswers(), 0);
+}
+
+void TstDataGrid::GroupingAndSummaries()
+{
+    Show(ClaimsSql, 10);
+    const int state = Column(*m_dataset, QStringLiteral("CLAIM_STATE"));
+    const int total = Column(*m_dataset, QStringLiteral("ITEM_TOTAL"));
+    const int claims = Count(QStringLiteral("SELECT COUNT(*) FROM CLAIMS"));
+    QVERIFY(m_grid->LoadedRows() < claims); // read on demand so far
+    m_grid->SetFooterSummaries({{total, TSummaryKind::Sum, QStringLiteral("#,##0.00")},
+                                {0, TSummaryKind::Count, QStringLiteral("0 'claims'")}});
+    m_grid->SetGroupSummaries({{total, TSummaryKind::Sum, QStringLiteral("'Total '#,##0.00")}});
+    QAction* expand = m_grid->Action(QStringLiteral("ExpandAll1"));
+    QVERIFY(!expand->isVisible());
+
+    m_grid->GroupBy(state);
+    QCOMPARE(m_grid->LoadedRows(), claims); // a grouped grid holds every row
+    const QAbstractItemModel* view = m_grid->View()->model();
+    // The groups the database finds, in their order, with their counts and sums.
+    QList<std::tuple<QString, int, QVariant>> expected;
+    {
+        TTransaction tr(m_database->Db());
+        TStatement st(tr, QStringLiteral("SELECT CLAIM_STATE, COUNT(*), SUM(ITEM_TOTAL) FROM (") +
+                              TSelect::Parse(ClaimsSql).Columns.prepend(QStringLiteral("SELECT ")) +
+                              QStringLiteral(" FROM CLAIMS C) GROUP BY 1 ORDER BY 1"));
+        st.Execute();
+        while (st.Next())
+            expected.append({st.Value(0).toString(), st.Value(1).toInt(), st.Value(2)});
+    }
+    QVERIFY(expected.size() >= 3);
+    QCOMPARE(view->rowCount(), expected.size());
+    for (int g = 0; g < expected.size(); ++g) {
+        const auto& [name, count, sum] = expected.at(g);
+        const QModelIndex group = view->index(g, 0);
+        QCOMPARE(view->rowCount(group), count);
+        QCOMPARE(group.data().toString(),
+                 QStringLiteral("CLAIM_STATE: %1 (%2)    Total %3").arg(name).arg(count).arg(Money(sum)));
+    }
+    QCOMPARE(m_grid->FooterText(total), Money(Scalar(m_database->Db(), QStringLiteral("SELECT SUM(ITEM_TOTAL) FROM CLAIMS"))));
+    QCOMPARE(m_grid->FooterText(0), QStringLiteral("%1 claims").arg(claims));
+    QVERIFY(m_grid->findChild<QWidget*>(QStringLiteral("GridFooter"))->isVisible());
+    QVERIFY(m_grid->findChild<QWidget*>(QStringLiteral("GroupChip%1").arg(state)));
+
+    // Expand All / Collapse All, shown only while grouped.
+    QVERIFY(expand->isVisible());
+    QCOMPARE(expand->text(), QStringLiteral("Expand All"));
+    expand->trigger();
+    QVERIFY(m_grid->View()->isExpanded(view->index(0, 0)));
+    QCOMPARE(expand->text(), QStringLiteral("Collapse All"));
+    expand->trigger();
+    QVERIFY(!m_grid->View()->isExpanded(view->index(0, 0)));
+    QCOMPARE(expand->text(), QStringLiteral("Expand All"));
+
+    // Two levels, then back to none.
+    m_grid->GroupBy(Column(*m_dataset, QStringLiteral("PAID")));
+    QCOMPARE(m_grid->GroupedColumns().size(), 2);
+    m_grid->ExpandAll();
+    m_grid->Ungroup(state);
+    m_grid->Ungroup(Column(*m_dataset, QStringLiteral("PAID")));
+    QVERIFY(!expand->isVisible());
+    QCOMPARE(expand->text(), QStringLiteral("Expand All"));
+    QCOMPARE(m_grid->View()->model()->rowCount(), claims);
+    QVERIFY(!m_grid->Header()->isSectionHidden(state));
+}
+
+void TstDataGrid::FilterRow_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("where"); // empty: the text is refused
+    QTest::addColumn<QVariant>("bound");
+    QTest::newRow("text contains, any case") << "FAMILY_NAME" << "sMi" << "FAMILY_NAME CONTAINING 'smi'"
+                                             << QVariant(QStringLiteral("sMi"));
+    QTest::newRow("TRUE is the stored T") << "ACTIVE_CLIENT" << "TRUE" << "ACTIVE_CLIENT = 'T'" << QVariant(QStringLiteral("T"));
+    QTest::newRow("false is the stored F") << "ACTIVE_CLIENT" << "false" << "ACTIVE_CLIENT = 'F'" << QVariant(QStringLiteral("F"));
+    QTest::newRow("whole number") << "CLIENT_PK" << "3" << "CLIENT_PK = 3" << QVariant(qlonglong(3));
+    QTest::newRow("quote is a value, not SQL") << "FAMILY_NAME" << "O'" << "FAMILY_NAME CONTAINING 'O'''"
+                                               << QVariant(QStringLiteral("O'"));
+    QTest::newRow("letters in a number column") << "CLIENT_PK" << "abc" << "" << QVariant();
+    QTest::newRow("no such date") << "DOB" << "31/02/2020" << "" << QVariant();
+    QTest::newRow("maybe is no boolean") << "ACTIVE_CLIENT" << "maybe" << "" << QVariant();
+}
+
+void TstDataGrid::FilterRow()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, where);
+    QFETCH(QVariant, bound);
+    Show(ClientsSql, 20);
+    const int clients = Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS"));
+    QAction* filtering = m_grid->Action(QStringLiteral("Filtering"));
+    filtering->trigger();
+    QVERIFY(filtering->isChecked());
+    QCOMPARE(m_grid->LoadedRows(), clients); // switching the filter row on loads every row
+
+    // Typed into the column's editor as a user would.
+    const int column = Column(*m_dataset, field);
+    QWidget* editor = m_grid->findChild<QWidget*>(QStringLiteral("FilterEditor%1").arg(column));
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int index = combo->findText(text.toUpper());
+        if (index >= 0) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        } else {
+            m_grid->SetColumnFilter(column, text);
+        }
+    } else {
+        auto* edit = qobject_cast<QLineEdit*>(editor);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+
+    if (where.isEmpty()) {
+        QCOMPARE(m_grid->LoadedRows(), clients);
+        QVERIFY2(!m_messages.Texts().isEmpty() && m_messages.Texts().last().contains(text), qPrintable(m_messages.Texts().join(u'|')));
+        QCOMPARE(m_grid->Header()->FilterText(column), QString()); // back to the filter in force
+        QVERIFY(!m_grid->FilterTarget()->HasColumnFilters());
+        return;
+    }
+    QVERIFY2(m_messages.Texts().isEmpty(), qPrintable(m_messages.Texts().join(u'|')));
+    QCOMPARE(m_dataset->Params().value(TDatasetFilter::ParamName(column)), bound);
+    QCOMPARE(m_model->rowCount(), Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE ") + where));
+
+    // Switching the row off drops every condition.
+    filtering->trigger();
+    QVERIFY(!m_grid->Header()->FilterEditor(column)->isVisible());
+    m_grid->LoadAllRecords();
+    QCOMPARE(m_model->rowCount(), clients);
+}
+
+void TstDataGrid::FilterRowInMemory()
+{
+    // A model that is no dataset is filtered in memory, booleans by their check boxes.
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Active")});
+    const QList<QPair<QString, bool>> rows = {{QStringLiteral("Ann"), true}, {QStringLiteral("Bob"), false},
+                                              {QStringLiteral("Anna"), false}};
+    for (const auto& [name, active] : rows) {
+        auto* check = new QStandardItem;
+        check->setCheckable(true);
+        check->setCheckState(active ? Qt::Checked : Qt::Unchecked);
+        model.appendRow({new QStandardItem(name), check});
+    }
+    TDataGrid grid;
+    grid.SetModel(&model);
+    grid.SetFiltering(true);
+    QVERIFY(qobject_cast<QComboBox*>(grid.Header()->FilterEditor(1)));
+    QVERIFY(grid.SetColumnFilter(0, QStringLiteral("an")));
+    QCOMPARE(grid.View()->model()->rowCount(), 2);
+    QVERIFY(grid.SetColumnFilter(1, QStringLiteral("FALSE")));
+    QCOMPARE(grid.View()->model()->rowCount(), 1);
+    QCOMPARE(grid.View()->model()->index(0, 0).data().toString(), QStringLiteral("Anna"));
+    QVERIFY(!grid.SetColumnFilter(1, QStringLiteral("perhaps")));
+    QCOMPARE(grid.View()->model()->rowCount(), 1);
+    grid.SetFiltering(false);
+    QCOMPARE(grid.View()->model()->rowCount(), 3);
+}
+
+void TstDataGrid::LoadAllRecordsWarning_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("15,000 rows: no warning") << 15000 << false;
+    QTest::newRow("15,001 rows: warned, loaded all the same") << 15001 << true;
+}
+
+void TstDataGrid::LoadAllRecordsWarning()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, warned);
+    // A table of its own per row of data: no table is dropped while the session may still know it.
+    const QString table = QStringLiteral("GRID_ROWS_%1").arg(rows);
+    Exec(m_database->Db(), QStringLiteral("CREATE TABLE %1 (N INTEGER NOT NULL PRIMARY KEY, T VARCHAR(10))").arg(table));
+    Exec(m_database->Db(), QStringLiteral("INSERT INTO %1 (N, T) SELECT FIRST %2 ROW_NUMBER() OVER (), 'x' "
+                                          "FROM RDB$TYPES A CROSS JOIN RDB$TYPES B")
+                               .arg(table)
+                               .arg(rows));
+    QCOMPARE(Count(QStringLiteral("SELECT COUNT(*) FROM ") + table), rows);
+    m_session->ForgetCatalogue();
+    Show(QStringLiteral("SELECT * FROM %1 ORDER BY N").arg(table), 200);
+    QVERIFY(m_grid->LoadedRows() < rows);
+    m_grid->Action(QStringLiteral("LoadAllRecords"))->trigger();
+    QCOMPARE(m_messages.Texts().contains(QString::fromLatin1(TDataGrid::LoadAllWarningText)), warned);
+    if (warned)
+        QCOMPARE(m_messages.Records().first().Kind, TMessageKind::Warning);
+    QCOMPARE(m_grid->LoadedRows(), rows);
+    QVERIFY(m_grid->Action(QStringLiteral("LoadAllRecords"))->isChecked());
+    m_grid->Action(QStringLiteral("LoadOnDemand"))->trigger();
+    QVERIFY(!m_grid->LoadsAllRecords());
+    QVERIFY(m_grid->Action(QStringLiteral("LoadOnDemand"))->isChecked());
+}
+
+void TstDataGrid::ExportWritesWhatTheGridHolds()
+{
+    Show(ClientsSql, 20);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("clients.csv"));
+
+    QVERIFY(!m_grid->Export(TExportFormat::Csv, csv, false));
+    QCOMPARE(m_messages.Texts(), QStringList{QString::fromLatin1(ExportNotAllowedText)});
+    QVERIFY(!QFile::exists(csv));
+
+    // The CSV of a filtered grid holds the filtered rows only, every one of them, not just those read.
+    m_grid->SetFiltering(true);
+    QVERIFY(m_grid->SetColumnFilter(Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT")), QStringLiteral("TRUE")));
+    const int active = Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE ACTIVE_CLIENT = 'T'"));
+    QVERIFY(m_grid->Export(TExportFormat::Csv, csv, true));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(CsvRecords(file.readAll()), 1 + active);
+
+    const QString xml = dir.filePath(QStringLiteral("clients.xml"));
+    QVERIFY(m_grid->Export(TExportFormat::XmlPacket, xml, true));
+    const TDataPacket packet = TDataPacketReader::ReadFile(xml);
+    QCOMPARE(packet.Rows.size(), active);
+    QCOMPARE(packet.Name, QStringLiteral("Query"));
+    const int flag = packet.FieldIndex(QStringLiteral("ACTIVE_CLIENT"));
+    for (const auto& row : packet.Rows)
+        QCOMPARE(row.at(flag).toString(), QStringLiteral("T"));
+
+    // The view formats write what is shown: grouped, the group rows come with it.
+    m_grid->GroupBy(Column(*m_dataset, QStringLiteral("CITY")));
+    const QString html = dir.filePath(QStringLiteral("clients.html"));
+    QVERIFY(m_grid->Export(TExportFormat::Html, html, true));
+    QFile page(html);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QByteArray text = page.readAll();
+    QCOMPARE(text.count("<tr class=\"group\">"),
+             Count(QStringLiteral("SELECT COUNT(DISTINCT COALESCE(CITY, '')) FROM CLIENTS WHERE ACTIVE_CLIENT = 'T'")));
+
+    m_dataset->Close();
+    m_messages.Clear();
+    QVERIFY(!m_grid->Export(TExportFormat::Csv, csv, true));
+    QCOMPARE(m_messages.Texts(), QStringList{QString::fromLatin1(ExecuteQueryFirstText)});
+}
+
+void TstDataGrid::DoubleClickTellsTheClient()
+{
+    Show(ClaimsSql);
+    QSignalSpy chosen(m_grid.get(), &TDataGrid::ClientChosen);
+    const QModelIndex index = m_grid->View()->model()->index(3, 2);
+    emit m_grid->View()->doubleClicked(index);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toLongLong(),
+             m_dataset->ValueAt(3, Column(*m_dataset, QStringLiteral("CLIENT_PK"))).toLongLong());
+
+    // Grouped, the row under the mouse is still the one that counts.
+    m_grid->GroupBy(Column(*m_dataset, QStringLiteral("CLAIM_STATE")));
+    m_grid->ExpandAll();
+    const QAbstractItemModel* view = m_grid->View()->model();
+    const QModelIndex row = view->index(0, 2, view->index(1, 0));
+    emit m_grid->View()->doubleClicked(row);
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(chosen.last().first().toLongLong(), view->index(0, 1, view->index(1, 0)).data(Qt::EditRole).toLongLong());
+    emit m_grid->View()->doubleClicked(view->index(1, 0)); // a group row chooses nobody
+    QCOMPARE(chosen.size(), 2);
+
+    Show(QStringLiteral("SELECT * FROM TITLES"));
+    QSignalSpy none(m_grid.get(), &TDataGrid::ClientChosen);
+    if (m_grid->View()->model()->rowCount() > 0)
+        emit m_grid->View()->doubleClicked(m_grid->View()->model()->index(0, 0));
+    QCOMPARE(none.size(), 0);
+}
+
+void TstDataGrid::IncrementalSearchReadsOn()
+{
+    Show(ClientsSql, 10);
+    const QString last = Scalar(m_database->Db(),
+                                QStringLiteral("SELECT FIRST 1 FAMILY_NAME FROM CLIENTS ORDER BY FAMILY_NAME DESC, CLIENT_PK DESC"))
+                             .toString();
+    const int family = Column(*m_dataset, QStringLiteral("FAMILY_NAME"));
+    m_grid->View()->setCurrentIndex(m_grid->View()->model()->index(0, family));
+    QTest::keyClicks(m_grid->View(), last.left(4).toLower());
+    QVERIFY(m_grid->CurrentSourceRow() >= 10); // found past the first page, which it read on to
+    QVERIFY(m_dataset->ValueAt(m_grid->CurrentSourceRow(), family).toString().startsWith(last.left(4), Qt::CaseInsensitive));
+    QCOMPARE(m_dataset->CurrentRow(), m_grid->CurrentSourceRow()); // the dataset follows the grid
+    QVERIFY(!m_grid->IncrementalSearch(QStringLiteral("zzzzqqq")));
+}
+
+void TstDataGrid::LayoutIsKeptPerForm()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("clerk.Clients.cfg"));
+    QWidget form;
+    form.setObjectName(QStringLiteral("frmClients"));
+    {
+        Show(ClientsSql);
+        TLayoutStore store(&form);
+        m_grid->AddToLayoutStore(store);
+        m_grid->GroupBy(Column(*m_dataset, QStringLiteral("CITY")));
+        m_grid->Header()->resizeSection(1, 217);
+        m_grid->SetFiltering(true);
+        store.Store(file);
+    }
+    Show(ClientsSql);
+    TLayoutStore store(&form);
+    m_grid->AddToLayoutStore(store);
+    QVERIFY(store.Restore(file));
+    QCOMPARE(m_grid->GroupedColumns(), QList<int>{Column(*m_dataset, QStringLiteral("CITY"))});
+    QVERIFY(m_grid->Filtering());
+    QCOMPARE(m_grid->Header()->sectionSize(1), 217);
+}
+
+QTEST_MAIN(TstDataGrid)
+#include "tst_DataGrid.moc"

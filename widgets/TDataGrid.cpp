@@ -1,0 +1,843 @@
+#include "widgets/TDataGrid.h"
+
+#include "core/data/TDataSession.h"
+#include "core/data/TDataset.h"
+#include "core/data/TDatasetFilter.h"
+#include "core/data/TDatasetModel.h"
+#include "core/data/TMemoryFilterProxy.h"
+#include "core/messages/TMessenger.h"
+#include "core/ui/TLayoutStore.h"
+#include "exchange/EExportError.h"
+#include "exchange/TExportSource.h"
+#include "exchange/THtmlTableWriter.h"
+#include "widgets/TGridHeader.h"
+#include "widgets/TGroupModel.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <functional>
+
+// The strip above the columns that holds the grouped columns; a caption dropped on it groups by that column.
+class TGroupByBox : public QFrame
+{
+public:
+    std::function<void(int)> Dropped;
+    std::function<void(int)> Removed;
+
+    explicit TGroupByBox(QWidget* parent) : QFrame(parent)
+    {
+        setObjectName(QStringLiteral("GroupByBox"));
+        setAcceptDrops(true);
+        setFrameShape(QFrame::StyledPanel);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, p.color(QPalette::Window).darker(106));
+        setPalette(p);
+        m_layout = new QHBoxLayout(this);
+        m_layout->setContentsMargins(6, 4, 6, 4);
+        m_hint = new QLabel(QStringLiteral("Drag a column header here to group by that column"), this);
+        m_hint->setEnabled(false);
+        m_layout->addWidget(m_hint);
+        m_layout->addStretch();
+    }
+
+    void Show(const QStringList& captions, const QList<int>& columns)
+    {
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        m_hint->setVisible(columns.isEmpty());
+        for (int i = 0; i < columns.size(); ++i) {
+            auto* chip = new QToolButton(this);
+            chip->setObjectName(QStringLiteral("GroupChip%1").arg(columns.at(i)));
+            chip->setText(captions.at(i) + QStringLiteral("  \u2715"));
+            chip->setToolTip(QStringLiteral("Remove this grouping"));
+            const int column = columns.at(i);
+            connect(chip, &QToolButton::clicked, this, [this, column] {
+                if (Removed)
+                    QTimer::singleShot(0, this, [this, column] { Removed(column); });
+            });
+            m_layout->insertWidget(i, chip);
+            m_chips.append(chip);
+        }
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (event->mimeData()->hasFormat(QString::fromLatin1(TGridHeader::ColumnMimeType)))
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        bool ok = false;
+        const int column =
+            event->mimeData()->data(QString::fromLatin1(TGridHeader::ColumnMimeType)).toInt(&ok);
+        if (!ok || !Dropped)
+            return;
+        event->acceptProposedAction();
+        QTimer::singleShot(0, this, [this, column] { Dropped(column); });
+    }
+
+private:
+    QHBoxLayout* m_layout;
+    QLabel* m_hint;
+    QList<QToolButton*> m_chips;
+};
+
+// The summaries under the columns, kept in line with the header as columns move, resize and scroll.
+class TGridFooter : public QWidget
+{
+public:
+    TGridFooter(QWidget* parent, QTreeView* view) : QWidget(parent), m_view(view)
+    {
+        setObjectName(QStringLiteral("GridFooter"));
+        setFixedHeight(fontMetrics().height() + 8);
+        setAutoFillBackground(true);
+    }
+    void SetTexts(const QStringList& texts, const QList<Qt::Alignment>& alignments)
+    {
+        m_texts = texts;
+        m_alignments = alignments;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window).darker(104));
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(0, 0, width(), 0);
+        QFont font = painter.font();
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QHeaderView* header = m_view->header();
+        const int origin = m_view->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - x();
+        for (int logical = 0; logical < m_texts.size(); ++logical) {
+            if (m_texts.at(logical).isEmpty() || logical >= header->count() || header->isSectionHidden(logical))
+                continue;
+            const QRect cell(origin + header->sectionViewportPosition(logical) + 4, 0,
+                             header->sectionSize(logical) - 8, height());
+            painter.drawText(cell, int(m_alignments.value(logical, Qt::AlignLeft) | Qt::AlignVCenter),
+                             painter.fontMetrics().elidedText(m_texts.at(logical), Qt::ElideRight, cell.width()));
+        }
+    }
+
+private:
+    QTreeView* m_view;
+    QStringList m_texts;
+    QList<Qt::Alignment> m_alignments;
+};
+
+void TGridView::keyboardSearch(const QString& search)
+{
+    emit SearchTyped(search);
+}
+
+TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cxGrid"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_groupBox = new TGroupByBox(this);
+    m_groupBox->Dropped = [this](int column) { GroupBy(column); };
+    m_groupBox->Removed = [this](int column) { Ungroup(column); };
+    layout->addWidget(m_groupBox);
+
+    m_view = new TGridView(this);
+    m_view->setObjectName(QStringLiteral("cxGridTable"));
+    m_header = new TGridHeader(m_view);
+    m_header->setObjectName(QStringLiteral("cxGridTableHeader"));
+    m_view->setHeader(m_header);
+    m_view->setUniformRowHeights(true);
+    m_view->setAlternatingRowColors(true);
+    m_view->setRootIsDecorated(false);
+    m_view->setItemsExpandable(true);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_view, 1);
+
+    m_footer = new TGridFooter(this, m_view);
+    m_footer->hide();
+    layout->addWidget(m_footer);
+
+    m_header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_header, &QWidget::customContextMenuRequested, this, &TDataGrid::ShowHeaderMenu);
+    connect(m_header, &TGridHeader::FilterEdited, this,
+            [this](int column, const QString& text) { SetColumnFilter(column, text); });
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (!m_source)
+            return;
+        const Qt::SortOrder order = m_header->sortIndicatorSection() == logical &&
+                                            m_header->sortIndicatorOrder() == Qt::AscendingOrder
+                                        ? Qt::DescendingOrder
+                                        : Qt::AscendingOrder;
+        m_header->setSortIndicatorShown(true);
+        m_header->setSortIndicator(logical, order);
+        RunGuarded([&] { FlatModel()->sort(logical, order); });
+    });
+    const auto footer = [this] { m_footer->update(); };
+    connect(m_header, &QHeaderView::sectionResized, this, footer);
+    connect(m_header, &QHeaderView::sectionMoved, this, footer);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, footer);
+    connect(m_view, &TGridView::SearchTyped, this, [this](const QString& typed) {
+        static QElapsedTimer since;
+        if (!since.isValid() || since.elapsed() > QApplication::keyboardInputInterval())
+            m_search.clear();
+        since.start();
+        m_search += typed;
+        IncrementalSearch(m_search);
+    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QModelIndex flat = FlatIndexOfView(index);
+        TDataset* dataset = Dataset();
+        if (!flat.isValid() || !dataset || !dataset->FindField(QStringLiteral("CLIENT_PK")))
+            return;
+        const int row = m_memoryFilter ? m_memoryFilter->mapToSource(flat).row() : flat.row();
+        const int field = dataset->FindField(QStringLiteral("CLIENT_PK"))->Index();
+        const QVariant key = dataset->ValueAt(row, field);
+        if (key.isValid() && !key.isNull())
+            emit ClientChosen(key.toLongLong());
+    });
+    connect(m_view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->popup(m_view->viewport()->mapToGlobal(pos)); });
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("pmGridMode"));
+    auto add = [this](const char* name, const QString& text, bool checkable, std::function<void(bool)> run) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(checkable);
+        connect(action, &QAction::triggered, this, [run](bool checked) { run(checked); });
+        m_menu->addAction(action);
+        return action;
+    };
+    auto* loadAll = add("LoadAllRecords", QStringLiteral("Load All Records"), true, [this](bool) { LoadAllRecords(); });
+    auto* onDemand = add("LoadOnDemand", QStringLiteral("Load On-Demand"), true, [this](bool) { LoadOnDemand(); });
+    auto* loadGroup = new QActionGroup(this);
+    loadGroup->addAction(loadAll);
+    loadGroup->addAction(onDemand);
+    onDemand->setChecked(true);
+    m_menu->addSeparator();
+    add("Filtering", QStringLiteral("Filtering"), true, [this](bool on) { SetFiltering(on); });
+    add("ExpandAll1", QStringLiteral("Expand All"), false, [this](bool) {
+        if (m_expanded)
+            CollapseAll();
+        else
+            ExpandAll();
+    });
+    m_menu->addSeparator();
+    add("AutoColumnWidth", QStringLiteral("Auto Column Width"), true, [this](bool on) { SetAutoColumnWidth(on); });
+    add("BestColumnFit", QStringLiteral("Best Fit (all columns)"), false, [this](bool) { BestFit(); });
+    m_menu->addSeparator();
+    add("PrintTable", QStringLiteral("Print..."), false, [this](bool) { Print(m_administrator); });
+    UpdateActions();
+}
+
+TDataGrid::~TDataGrid()
+{
+    // The view goes before the proxies it looks through.
+    delete m_view;
+    m_view = nullptr;
+}
+
+QAction* TDataGrid::Action(const QString& objectName) const
+{
+    return findChild<QAction*>(objectName);
+}
+
+TDataset* TDataGrid::Dataset() const
+{
+    auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+    return model ? model->Dataset() : nullptr;
+}
+
+QAbstractItemModel* TDataGrid::FlatModel() const
+{
+    return m_memoryFilter ? static_cast<QAbstractItemModel*>(m_memoryFilter) : m_source.data();
+}
+
+void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
+{
+    for (const auto& c : m_sourceConnections)
+        disconnect(c);
+    m_sourceConnections.clear();
+    m_view->setModel(nullptr);
+    delete m_groups;
+    m_groups = nullptr;
+    delete m_memoryFilter;
+    m_memoryFilter = nullptr;
+    m_datasetFilter.reset();
+    m_filter = nullptr;
+    m_source = model;
+    m_groupColumns.clear();
+    if (!model) {
+        UpdateActions();
+        return;
+    }
+    if (filter) {
+        m_filter = filter;
+    } else if (auto* own = dynamic_cast<TColumnFilterTarget*>(model)) {
+        m_filter = own;
+    } else if (TDataset* dataset = Dataset()) {
+        m_datasetFilter = std::make_unique<TDatasetFilter>(*dataset);
+        m_filter = m_datasetFilter.get();
+    } else {
+        m_memoryFilter = new TMemoryFilterProxy(this);
+        m_memoryFilter->setSourceModel(model);
+        m_filter = m_memoryFilter;
+    }
+    QAbstractItemModel* flat = FlatModel();
+    const auto changed = [this] { QTimer::singleShot(0, this, [this] { UpdateFooter(); }); };
+    m_sourceConnections = {
+        connect(flat, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] {
+                    // A view forgets its column widths, order and hidden columns when its rows are all
+                    // replaced (a filter, a refresh): they come back once the view has taken the new rows.
+                    if (m_savedHeader.isEmpty())
+                        m_savedHeader = m_header->saveState();
+                }),
+        connect(flat, &QAbstractItemModel::modelReset, this,
+                [this, changed] {
+                    QTimer::singleShot(0, this, [this] {
+                        if (!m_savedHeader.isEmpty() && m_header->count() > 0)
+                            m_header->restoreState(m_savedHeader);
+                        m_savedHeader.clear();
+                        m_footer->update();
+                    });
+                    // A dataset read again (a new filter, a refresh) keeps the load mode the user chose.
+                    if (m_loadAll || !m_groupColumns.isEmpty())
+                        QTimer::singleShot(0, this, [this] { FetchAllRows(); });
+                    if (m_header->FilterEditor(m_source->columnCount() - 1) == nullptr ||
+                        m_header->FilterEditor(m_source->columnCount()) != nullptr)
+                        m_header->RebuildFilterEditors(BooleanColumns());
+                    for (int c = 0; m_filter && c < m_source->columnCount(); ++c)
+                        m_header->SetFilterText(c, m_filter->ColumnFilter(c));
+                    changed();
+                }),
+        connect(flat, &QAbstractItemModel::rowsInserted, this, changed),
+        connect(flat, &QAbstractItemModel::rowsRemoved, this, changed),
+        connect(flat, &QAbstractItemModel::dataChanged, this, changed),
+        connect(flat, &QAbstractItemModel::layoutChanged, this, changed)};
+    Rewire();
+    m_header->RebuildFilterEditors(BooleanColumns());
+    UpdateFooter();
+}
+
+QVector<bool> TDataGrid::BooleanColumns() const
+{
+    QVector<bool> result(m_source ? m_source->columnCount() : 0);
+    TDataset* dataset = Dataset();
+    for (int c = 0; c < result.size(); ++c) {
+        if (dataset && dataset->IsOpen() && c < dataset->FieldCount())
+            result[c] = dataset->Field(c).IsBoolean() || dataset->Field(c).Type() == TFieldType::Boolean;
+        else if (m_source->rowCount() > 0)
+            result[c] = m_source->index(0, c).data(Qt::CheckStateRole).isValid();
+    }
+    return result;
+}
+
+void TDataGrid::Rewire()
+{
+    QByteArray headerState;
+    if (m_view->model())
+        headerState = m_header->saveState();
+    QAbstractItemModel* flat = FlatModel();
+    if (!m_groupColumns.isEmpty()) {
+        if (!m_groups) {
+            m_groups = new TGroupModel(this);
+            m_groups->SetSummaries(m_groupSummaries);
+            connect(m_groups, &QAbstractItemModel::modelReset, this, [this] {
+                // Spans and expansion belong to the view; a regrouped model needs them again.
+                QTimer::singleShot(0, this, [this] { SpanGroupRows(); });
+            });
+        }
+        m_groups->SetGroupColumns(m_groupColumns);
+        if (m_groups->SourceModel() != flat)
+            m_groups->SetSourceModel(flat);
+    }
+    QAbstractItemModel* shown = m_groupColumns.isEmpty() ? flat : m_groups;
+    if (m_view->model() != shown) {
+        m_view->setModel(shown);
+        connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this](const QModelIndex& current) { SyncDatasetRow(current); });
+    }
+    m_view->setRootIsDecorated(!m_groupColumns.isEmpty());
+    if (m_groupColumns.isEmpty()) {
+        delete m_groups;
+        m_groups = nullptr;
+    } else {
+        SpanGroupRows();
+    }
+    if (!headerState.isEmpty())
+        m_header->restoreState(headerState);
+    m_header->SetFilterRowVisible(m_filtering);
+    QStringList captions;
+    for (int c : m_groupColumns)
+        captions.append(m_source ? m_source->headerData(c, Qt::Horizontal).toString() : QString());
+    m_groupBox->Show(captions, m_groupColumns);
+    UpdateActions();
+}
+
+void TDataGrid::SpanGroupRows()
+{
+    if (!m_groups)
+        return;
+    const std::function<void(const QModelIndex&)> span = [&](const QModelIndex& parent) {
+        for (int r = 0; r < m_groups->rowCount(parent); ++r) {
+            const QModelIndex index = m_groups->index(r, 0, parent);
+            if (m_groups->IsGroup(index)) {
+                m_view->setFirstColumnSpanned(r, parent, true);
+                span(index);
+            }
+        }
+    };
+    span({});
+    if (m_expanded)
+        m_view->expandAll();
+}
+
+void TDataGrid::SyncDatasetRow(const QModelIndex& current)
+{
+    TDataset* dataset = Dataset();
+    const QModelIndex flat = FlatIndexOfView(current);
+    if (!dataset || !flat.isValid() || dataset->CurrentRow() == flat.row())
+        return;
+    RunGuarded([&] { dataset->MoveTo(flat.row()); });
+}
+
+QModelIndex TDataGrid::FlatIndexOfView(const QModelIndex& view) const
+{
+    if (!view.isValid())
+        return {};
+    return m_groups ? m_groups->MapToSource(view) : view;
+}
+
+QModelIndex TDataGrid::ViewIndexOfFlat(const QModelIndex& flat) const
+{
+    return m_groups ? m_groups->MapFromSource(flat) : flat;
+}
+
+void TDataGrid::FetchAllRows()
+{
+    if (m_fetchingAll || !m_source)
+        return;
+    m_fetchingAll = true;
+    Messenger().SetBusy(true);
+    if (TDataset* dataset = Dataset()) {
+        // One read of the rest instead of a page at a time; the model hears of them at once.
+        RunGuarded([&] {
+            if (dataset->IsOpen() && !dataset->AllFetched())
+                dataset->FetchAll();
+        });
+    }
+    while (m_source && m_source->canFetchMore({}))
+        m_source->fetchMore({});
+    Messenger().SetBusy(false);
+    m_fetchingAll = false;
+    UpdateFooter();
+}
+
+int TDataGrid::LoadedRows() const
+{
+    return m_source ? m_source->rowCount() : 0;
+}
+
+void TDataGrid::LoadAllRecords()
+{
+    if (!m_source)
+        return;
+    qint64 total = 0;
+    if (TDataset* dataset = Dataset()) {
+        // The database counts the rows before any is read, so the warning comes before the wait.
+        if (!RunGuarded([&] { total = dataset->IsOpen() ? dataset->RecordCount() : 0; }))
+            return;
+        if (total > LoadAllWarningRows)
+            ShowMessageBox(QString::fromLatin1(LoadAllWarningText), TMessageKind::Warning);
+        FetchAllRows();
+    } else {
+        // Another model can only tell by reading.
+        FetchAllRows();
+        if (m_source->rowCount() > LoadAllWarningRows)
+            ShowMessageBox(QString::fromLatin1(LoadAllWarningText), TMessageKind::Warning);
+    }
+    m_loadAll = true;
+    UpdateActions();
+    emit LoadModeChanged(true);
+}
+
+void TDataGrid::LoadOnDemand()
+{
+    m_loadAll = false;
+    UpdateActions();
+    emit LoadModeChanged(false);
+}
+
+void TDataGrid::GroupBy(int column)
+{
+    if (!m_source || column < 0 || column >= m_source->columnCount() || m_groupColumns.contains(column))
+        return;
+    // A group holds all its rows: grouping reads every row first.
+    FetchAllRows();
+    m_groupColumns.append(column);
+    m_header->hideSection(column);
+    Rewire();
+    emit GroupingChanged();
+}
+
+void TDataGrid::Ungroup(int column)
+{
+    if (!m_groupColumns.removeOne(column))
+        return;
+    m_header->showSection(column);
+    if (m_groupColumns.isEmpty()) {
+        m_expanded = false;
+    }
+    Rewire();
+    emit GroupingChanged();
+}
+
+void TDataGrid::ClearGrouping()
+{
+    for (int c : m_groupColumns)
+        m_header->showSection(c);
+    m_groupColumns.clear();
+    m_expanded = false;
+    Rewire();
+    emit GroupingChanged();
+}
+
+QString TDataGrid::GroupedColumnsText() const
+{
+    QStringList parts;
+    for (int c : m_groupColumns)
+        parts.append(QString::number(c));
+    return parts.join(u',');
+}
+
+void TDataGrid::SetGroupedColumnsText(const QString& text)
+{
+    ClearGrouping();
+    for (const QString& part : text.split(u',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int column = part.trimmed().toInt(&ok);
+        if (ok)
+            GroupBy(column);
+    }
+}
+
+void TDataGrid::ExpandAll()
+{
+    if (!m_groups)
+        return;
+    m_view->expandAll();
+    m_expanded = true;
+    UpdateActions();
+}
+
+void TDataGrid::CollapseAll()
+{
+    m_view->collapseAll();
+    m_expanded = false;
+    UpdateActions();
+}
+
+int TDataGrid::GroupRowCount() const
+{
+    return m_groups ? m_groups->GroupCount() : 0;
+}
+
+void TDataGrid::UpdateActions()
+{
+    if (QAction* expand = Action(QStringLiteral("ExpandAll1"))) {
+        expand->setVisible(!m_groupColumns.isEmpty());
+        expand->setText(m_expanded ? QStringLiteral("Collapse All") : QStringLiteral("Expand All"));
+    }
+    if (QAction* filtering = Action(QStringLiteral("Filtering")))
+        filtering->setChecked(m_filtering);
+    if (QAction* all = Action(QStringLiteral("LoadAllRecords")))
+        all->setChecked(m_loadAll);
+    if (QAction* demand = Action(QStringLiteral("LoadOnDemand")))
+        demand->setChecked(!m_loadAll);
+    if (QAction* autoWidth = Action(QStringLiteral("AutoColumnWidth")))
+        autoWidth->setChecked(m_autoWidth);
+}
+
+void TDataGrid::SetFiltering(bool on)
+{
+    if (m_filtering == on)
+        return;
+    m_filtering = on;
+    if (on)
+        LoadAllRecords();
+    else if (m_filter && m_filter->HasColumnFilters())
+        RunGuarded([this] { m_filter->ClearColumnFilters(); });
+    m_header->SetFilterRowVisible(on);
+    UpdateActions();
+    emit FilteringChanged(on);
+}
+
+bool TDataGrid::SetColumnFilter(int column, const QString& text)
+{
+    if (!m_filter)
+        return false;
+    const bool done = RunGuarded([&] { m_filter->SetColumnFilter(column, text); });
+    // A refused text goes back to the filter in force.
+    m_header->SetFilterText(column, m_filter->ColumnFilter(column));
+    return done;
+}
+
+void TDataGrid::SetFooterSummaries(const QList<TSummaryItem>& summaries)
+{
+    m_footerSummaries = summaries;
+    UpdateFooter();
+}
+
+void TDataGrid::SetGroupSummaries(const QList<TSummaryItem>& summaries)
+{
+    m_groupSummaries = summaries;
+    if (m_groups)
+        m_groups->SetSummaries(summaries);
+}
+
+QString TDataGrid::FooterText(int column) const
+{
+    return m_footerTexts.value(column);
+}
+
+void TDataGrid::UpdateFooter()
+{
+    QAbstractItemModel* flat = FlatModel();
+    m_footerTexts.clear();
+    if (!flat || m_footerSummaries.isEmpty()) {
+        m_footer->hide();
+        return;
+    }
+    const int columns = flat->columnCount();
+    for (int c = 0; c < columns; ++c)
+        m_footerTexts.append(QString());
+    QList<Qt::Alignment> alignments;
+    for (int c = 0; c < columns; ++c) {
+        const QVariant a = flat->rowCount() > 0 ? flat->index(0, c).data(Qt::TextAlignmentRole) : QVariant();
+        alignments.append(a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
+    }
+    for (const TSummaryItem& item : m_footerSummaries) {
+        if (item.Column < 0 || item.Column >= columns)
+            continue;
+        TSummaryAccumulator acc;
+        for (int r = 0; r < flat->rowCount(); ++r)
+            acc.Add(flat->index(r, item.Column).data(Qt::EditRole));
+        m_footerTexts[item.Column] = acc.Text(item);
+    }
+    m_footer->SetTexts(m_footerTexts, alignments);
+    m_footer->show();
+}
+
+int TDataGrid::CurrentSourceRow() const
+{
+    const QModelIndex flat = FlatIndexOfView(m_view->currentIndex());
+    if (!flat.isValid())
+        return -1;
+    return m_memoryFilter ? m_memoryFilter->mapToSource(flat).row() : flat.row();
+}
+
+bool TDataGrid::IncrementalSearch(const QString& text)
+{
+    QAbstractItemModel* flat = FlatModel();
+    if (!flat || text.isEmpty())
+        return false;
+    const QModelIndex current = FlatIndexOfView(m_view->currentIndex());
+    const int column = m_view->currentIndex().isValid() && current.isValid()
+                           ? current.column()
+                           : m_header->logicalIndex(m_header->visualIndexAt(0) < 0 ? 0 : 0);
+    const int start = current.isValid() ? current.row() : 0;
+    auto matches = [&](int row) {
+        return flat->index(row, column).data(Qt::DisplayRole).toString().startsWith(text, Qt::CaseInsensitive);
+    };
+    int found = -1;
+    for (int row = start; found < 0; ++row) {
+        if (row >= flat->rowCount()) {
+            if (!flat->canFetchMore({}))
+                break;
+            flat->fetchMore({});
+            if (row >= flat->rowCount())
+                break;
+        }
+        if (matches(row))
+            found = row;
+    }
+    for (int row = 0; found < 0 && row < start; ++row) {
+        if (matches(row))
+            found = row;
+    }
+    if (found < 0)
+        return false;
+    const QModelIndex target = ViewIndexOfFlat(flat->index(found, column));
+    if (target.parent().isValid())
+        m_view->expand(target.parent());
+    m_view->setCurrentIndex(target);
+    m_view->scrollTo(target);
+    return true;
+}
+
+void TDataGrid::SetAutoColumnWidth(bool on)
+{
+    m_autoWidth = on;
+    m_header->setSectionResizeMode(on ? QHeaderView::Stretch : QHeaderView::Interactive);
+    m_view->setHorizontalScrollBarPolicy(on ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    UpdateActions();
+}
+
+void TDataGrid::BestFit()
+{
+    if (m_autoWidth)
+        SetAutoColumnWidth(false);
+    for (int c = 0; c < m_header->count(); ++c) {
+        if (!m_header->isSectionHidden(c))
+            m_view->resizeColumnToContents(c);
+    }
+    m_footer->update();
+}
+
+void TDataGrid::SetEditable(bool editable)
+{
+    m_view->setEditTriggers(editable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked |
+                                           QAbstractItemView::AnyKeyPressed
+                                     : QAbstractItemView::NoEditTriggers);
+}
+
+void TDataGrid::AddToLayoutStore(TLayoutStore& store)
+{
+    store.AddHeader(m_header);
+    store.AddProperty(this, "groupedColumns");
+    store.AddProperty(this, "filtering");
+    store.AddProperty(this, "autoColumnWidth");
+}
+
+void TDataGrid::ShowHeaderMenu(const QPoint& pos)
+{
+    const int column = m_header->logicalIndexAt(pos);
+    QMenu menu(this);
+    if (column >= 0) {
+        menu.addAction(QStringLiteral("Group By This Column"), this, [this, column] { GroupBy(column); });
+        menu.addAction(QStringLiteral("Best Fit"), this, [this, column] { m_view->resizeColumnToContents(column); });
+    }
+    if (!m_groupColumns.isEmpty())
+        menu.addAction(QStringLiteral("Remove Grouping"), this, [this] { ClearGrouping(); });
+    menu.addAction(Action(QStringLiteral("BestColumnFit")));
+    menu.exec(m_header->mapToGlobal(pos));
+}
+
+std::unique_ptr<TExportSource> TDataGrid::VisibleContent() const
+{
+    QList<int> columns;
+    QStringList footers;
+    for (int visual = 0; visual < m_header->count(); ++visual) {
+        const int logical = m_header->logicalIndex(visual);
+        if (m_header->isSectionHidden(logical))
+            continue;
+        columns.append(logical);
+        footers.append(m_footerTexts.value(logical));
+    }
+    QAbstractItemModel* model = m_view->model();
+    if (!model)
+        return std::make_unique<TModelExportSource>(*FlatModel(), columns, footers);
+    return std::make_unique<TModelExportSource>(*model, columns, footers);
+}
+
+std::unique_ptr<QTextDocument> TDataGrid::PrintDocument(const QString& title) const
+{
+    auto document = std::make_unique<QTextDocument>();
+    const std::unique_ptr<TExportSource> source = VisibleContent();
+    document->setHtml(THtmlTableWriter::ToHtml(*source, title));
+    return document;
+}
+
+bool TDataGrid::Print(bool administrator, const QRect& mainWindow, bool mainWindowMaximised)
+{
+    return RunGuarded([&] {
+        CheckPrintAllowed(administrator);
+        const std::unique_ptr<QTextDocument> document = PrintDocument(windowTitle());
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog preview(&printer, this);
+        if (mainWindowMaximised) {
+            preview.resize(800, 625);
+            preview.setWindowState(Qt::WindowMaximized);
+        } else if (mainWindow.isValid()) {
+            preview.setGeometry(mainWindow);
+        }
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&document](QPrinter* target) { document->print(target); });
+        preview.exec();
+    });
+}
+
+bool TDataGrid::Export(TExportFormat format, const QString& fileName, bool administrator)
+{
+    return RunGuarded([&] {
+        CheckExportAllowed(administrator);
+        TDataset* dataset = Dataset();
+        if (!m_source || (dataset && !dataset->IsOpen()) || (!dataset && m_source->columnCount() == 0))
+            StopWithError(QString::fromLatin1(ExecuteQueryFirstText));
+        try {
+            if (ExportFormatInfo(format).FromQuery && dataset) {
+                dataset->CheckBrowseMode();
+                ExportQuery(format, dataset->Session().ReadTransaction(), dataset->Sql().Text(), dataset->Params(),
+                            fileName, dataset->Name());
+            } else {
+                if (ExportFormatInfo(format).FromQuery)
+                    FetchAllRows();
+                if (ExportFormatInfo(format).FromQuery && !m_groupColumns.isEmpty()) {
+                    // The query formats are the rows, not the groups around them.
+                    TModelExportSource rows(*FlatModel());
+                    ExportSource(format, rows, fileName, windowTitle());
+                } else {
+                    ExportSource(format, *VisibleContent(), fileName, windowTitle());
+                }
+            }
+        } catch (const EExportError& error) {
+            StopWithError(error.Text());
+        }
+    });
+}
+
+bool TDataGrid::ExportWithDialog(TExportFormat format, const QString& settingsFolder, const QString& proposedName,
+                                 bool administrator)
+{
+    QString fileName;
+    const bool asked = RunGuarded([&] {
+        CheckExportAllowed(administrator);
+        const QString folder = ExportFolder(settingsFolder);
+        const TExportFormatInfo info = ExportFormatInfo(format);
+        fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Export Data"),
+                                                QDir(folder).filePath(proposedName + u'.' + info.Extension),
+                                                info.Filter);
+    });
+    if (!asked || fileName.isEmpty())
+        return false;
+    return Export(format, fileName, administrator);
+}

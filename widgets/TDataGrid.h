@@ -1,0 +1,177 @@
+#pragma once
+
+#include "exchange/ExportFiles.h"
+#include "widgets/TGridSummary.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTreeView>
+#include <QWidget>
+#include <memory>
+
+class QAbstractItemModel;
+class QMenu;
+class QTextDocument;
+class TColumnFilterTarget;
+class TDataset;
+class TDatasetFilter;
+class TExportSource;
+class TGridFooter;
+class TGridHeader;
+class TGroupByBox;
+class TGroupModel;
+class TLayoutStore;
+class TMemoryFilterProxy;
+
+// The view inside a grid: a tree when grouped, flat rows otherwise.
+class TGridView : public QTreeView
+{
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+    void keyboardSearch(const QString& search) override;
+signals:
+    void SearchTyped(const QString& text);
+};
+
+// The data grid of every list and query screen, over any item model and at its best over a TDatasetModel:
+// - a group-by box above the columns: drag a caption there (or use the header's menu) to group; "Expand
+//   All"/"Collapse All" (action ExpandAll1, shown only while grouped);
+// - a filter row under the captions (action Filtering), done by the database for a dataset (bound values;
+//   "TRUE"/"FALSE" are the stored 'T'/'F') and in memory for other models; switching it on loads all rows;
+// - footer summaries under the columns and group summaries in the group rows, with display formats;
+// - rows read as they are scrolled to, or all at once (LoadAllRecords, which warns above 15,000 rows);
+// - incremental search in the focused column, auto column width, best fit, and the column layout kept in
+//   the screen's layout store;
+// - print with preview and export, for administrators only;
+// - double-click on a row of a dataset that has CLIENT_PK tells ClientChosen with the key.
+// Its parts are found by objectName: "cxGridTable" (the view), "GroupByBox", "GridFooter", the actions by
+// their menu names ("LoadAllRecords", "LoadOnDemand", "Filtering", "AutoColumnWidth", "BestColumnFit",
+// "ExpandAll1", "PrintTable"), and each filter editor as "FilterEditor<column>".
+class TDataGrid : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool filtering READ Filtering WRITE SetFiltering)
+    Q_PROPERTY(bool autoColumnWidth READ AutoColumnWidth WRITE SetAutoColumnWidth)
+    Q_PROPERTY(QString groupedColumns READ GroupedColumnsText WRITE SetGroupedColumnsText)
+public:
+    static constexpr int LoadAllWarningRows = 15000;
+    static constexpr const char* LoadAllWarningText =
+        "This table contains more than 15,000 records...\r\r\"Load All Records\" mode may not function correctly!";
+
+    explicit TDataGrid(QWidget* parent = nullptr);
+    ~TDataGrid() override;
+
+    // The grid does not own the model. A model that filters itself may be handed its filter; otherwise a
+    // TDatasetModel is filtered by its dataset and any other model in memory.
+    void SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter = nullptr);
+    QAbstractItemModel* Model() const { return m_source; }
+    TDataset* Dataset() const;
+    TGridView* View() const { return m_view; }
+    TGridHeader* Header() const { return m_header; }
+    QAction* Action(const QString& objectName) const;
+    QMenu* GridMenu() const { return m_menu; }
+
+    // Grouping, outermost column first.
+    void GroupBy(int column);
+    void Ungroup(int column);
+    void ClearGrouping();
+    QList<int> GroupedColumns() const { return m_groupColumns; }
+    QString GroupedColumnsText() const;
+    void SetGroupedColumnsText(const QString& text);
+    void ExpandAll();
+    void CollapseAll();
+    bool GroupsExpanded() const { return m_expanded; }
+    // Group rows of the view (for tests and printing).
+    int GroupRowCount() const;
+
+    // Filtering.
+    void SetFiltering(bool on);
+    bool Filtering() const { return m_filtering; }
+    // Applies a column's filter as if typed into its editor; false when it was refused (message shown).
+    bool SetColumnFilter(int column, const QString& text);
+    TColumnFilterTarget* FilterTarget() const { return m_filter; }
+
+    // Summaries.
+    void SetFooterSummaries(const QList<TSummaryItem>& summaries);
+    void SetGroupSummaries(const QList<TSummaryItem>& summaries);
+    QString FooterText(int column) const;
+
+    // Loading.
+    void LoadAllRecords();
+    void LoadOnDemand();
+    bool LoadsAllRecords() const { return m_loadAll; }
+    int LoadedRows() const;
+
+    // Moves to the next row (from the current one) whose text in the focused column begins with `text`,
+    // reading further rows as needed. False when there is none.
+    bool IncrementalSearch(const QString& text);
+    int CurrentSourceRow() const;
+
+    void SetAutoColumnWidth(bool on);
+    bool AutoColumnWidth() const { return m_autoWidth; }
+    void BestFit();
+    void SetEditable(bool editable);
+    // Whether the login may print and export (the screen knows; the grid's own menu asks).
+    void SetAdministrator(bool administrator) { m_administrator = administrator; }
+
+    // The header and the grid's own settings (grouping, filter row, auto width) join the screen's store.
+    void AddToLayoutStore(TLayoutStore& store);
+
+    // What the grid shows, as exports and print render it.
+    std::unique_ptr<TExportSource> VisibleContent() const;
+    std::unique_ptr<QTextDocument> PrintDocument(const QString& title = {}) const;
+    // Preview and print; refused for anyone but an administrator. The preview takes the main window's place
+    // and size, or 800 x 625 and maximised when the main window is maximised.
+    bool Print(bool administrator, const QRect& mainWindow = {}, bool mainWindowMaximised = false);
+    // Writes the file; refused for anyone but an administrator and for a grid with no open data. The query
+    // formats write the dataset's statement rows (same SQL, parameters and filter).
+    bool Export(TExportFormat format, const QString& fileName, bool administrator);
+    // The same after asking for the file ("Export Data") in the settings folder's Export folder.
+    bool ExportWithDialog(TExportFormat format, const QString& settingsFolder, const QString& proposedName,
+                          bool administrator);
+
+signals:
+    void ClientChosen(qint64 clientPk);
+    void GroupingChanged();
+    void FilteringChanged(bool on);
+    void LoadModeChanged(bool all);
+
+private:
+    void Rewire();
+    void ApplyGrouping();
+    void UpdateActions();
+    void UpdateFooter();
+    void FetchAllRows();
+    void SpanGroupRows();
+    void SyncDatasetRow(const QModelIndex& current);
+    void ShowHeaderMenu(const QPoint& pos);
+    QAbstractItemModel* FlatModel() const;
+    QModelIndex ViewIndexOfFlat(const QModelIndex& flat) const;
+    QModelIndex FlatIndexOfView(const QModelIndex& view) const;
+    QVector<bool> BooleanColumns() const;
+
+    QPointer<QAbstractItemModel> m_source;
+    TColumnFilterTarget* m_filter = nullptr;
+    std::unique_ptr<TDatasetFilter> m_datasetFilter;
+    TMemoryFilterProxy* m_memoryFilter = nullptr;
+    TGroupModel* m_groups = nullptr;
+    TGridView* m_view = nullptr;
+    TGridHeader* m_header = nullptr;
+    TGroupByBox* m_groupBox = nullptr;
+    TGridFooter* m_footer = nullptr;
+    QMenu* m_menu = nullptr;
+    QList<QMetaObject::Connection> m_sourceConnections;
+    QList<int> m_groupColumns;
+    QList<TSummaryItem> m_footerSummaries;
+    QList<TSummaryItem> m_groupSummaries;
+    QStringList m_footerTexts;
+    bool m_filtering = false;
+    bool m_loadAll = false;
+    bool m_autoWidth = false;
+    bool m_expanded = false;
+    bool m_fetchingAll = false;
+    bool m_administrator = false;
+    QString m_search;
+    QByteArray m_savedHeader;
+};
