@@ -86,8 +86,6 @@ TCliArgs TCliArgs::Parse(const QStringList& args, const QStringList& known)
     return result;
 }
 
-namespace {
-
 TConnectionParams ParamsFrom(const TCliArgs& args, const QString& dsn)
 {
     TConnectionParams params;
@@ -98,6 +96,8 @@ TConnectionParams ParamsFrom(const TCliArgs& args, const QString& dsn)
     params.Password = qEnvironmentVariable("QUENVAR_PASSWORD");
     return params;
 }
+
+namespace {
 
 QString CsvField(const QVariant& value)
 {

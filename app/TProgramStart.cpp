@@ -1,7 +1,10 @@
 #include "app/TProgramStart.h"
 
 #include "app/TAppPaths.h"
+#include "claims/ClaimRules.h"
+#include "claims/ProviderRules.h"
 #include "clinical/PtaSaveRules.h"
+#include "devices/FittingRules.h"
 #include "core/data/TDefaultValues.h"
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
@@ -179,6 +182,12 @@ bool TProgramStart::PrepareDatabase()
     };
     m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, dm.Rules(), m_settings);
     m_ptaRules->Install(dm.Reports_PTA);
+    m_providerRules = std::make_unique<TProviderRules>(dm, m_settings);
+    m_providerRules->Install();
+    m_claimRules = std::make_unique<TClaimRules>(dm, m_settings);
+    m_claimRules->Install();
+    m_fittingRules = std::make_unique<TFittingRules>(dm, m_settings);
+    m_fittingRules->Install();
 
     if (dm.CheckSchemaVersion() == TdmData::TStartUp::EndProgram)
         return false;
@@ -231,6 +240,9 @@ bool TProgramStart::Run()
 
 void TProgramStart::Finish()
 {
+    m_fittingRules.reset();
+    m_claimRules.reset();
+    m_providerRules.reset();
     m_ptaRules.reset();
     m_data.reset();
     if (m_db && m_db->IsOpen()) {

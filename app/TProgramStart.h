@@ -10,6 +10,9 @@
 class TConnection;
 class TSettings;
 class TPtaSaveRules;
+class TProviderRules;
+class TClaimRules;
+class TFittingRules;
 
 // The folders and values a run derives from "Firebird.ini" before it connects.
 struct TRunFolders
@@ -77,4 +80,7 @@ private:
     std::unique_ptr<TConnection> m_db;
     std::unique_ptr<TdmData> m_data;
     std::unique_ptr<TPtaSaveRules> m_ptaRules;
+    std::unique_ptr<TProviderRules> m_providerRules;
+    std::unique_ptr<TClaimRules> m_claimRules;
+    std::unique_ptr<TFittingRules> m_fittingRules;
 };

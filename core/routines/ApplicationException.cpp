@@ -73,6 +73,7 @@ TVerdict Judge(std::exception_ptr error)
     }
 }
 
+
 void WriteErrorLog(TConnection& db, const QString& text) noexcept
 {
     try {
@@ -91,8 +92,6 @@ void WriteErrorLog(TConnection& db, const QString& text) noexcept
         // The error has been shown; a log that cannot be written must not raise a second one.
     }
 }
-
-} // namespace
 
 void ApplicationException(std::exception_ptr error, TConnection* db)
 {
