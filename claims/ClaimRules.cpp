@@ -511,10 +511,19 @@ void TClaimRules::CheckClaim(TDataset& claims)
     const QVariant self = IsNullValue(claims.FieldValue(QStringLiteral("CLAIM_PK")))
                               ? QVariant(-1)
                               : claims.FieldValue(QStringLiteral("CLAIM_PK"));
+    // The client's key and this claim's own (to leave it out) are bound wherever a statement names them.
     auto scalar = [&](const QString& sql, QVariantMap params) {
         params.insert(QStringLiteral("CLIENT_PK"), clientKey);
         params.insert(QStringLiteral("SELF"), self);
-        return ScalarQuery(db, sql, params);
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        TStatement st(tr, sql);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            if (st.HasParam(it.key()))
+                st.SetParam(it.key(), it.value());
+        const QVariant value = st.ExecuteAndFetch() ? st.Value(0) : QVariant();
+        st.CloseCursor();
+        tr.Commit();
+        return value;
     };
     auto claimCount = [&](const QString& itemList) {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM CLAIMS WHERE CLIENT_PK = :CLIENT_PK AND CLAIM_PK "

@@ -180,8 +180,14 @@ void TFittingRules::CopyFitting(TDataset& fittings)
     const QString ear = values.value(QStringLiteral("EAR")).toString().trimmed().toUpper();
     values.insert(QStringLiteral("EAR"), ear == u"L" ? QStringLiteral("R") : QStringLiteral("L"));
     fittings.Insert();
+    // The device first: choosing it fills supplier and battery, which the copy then sets as they were.
+    const QString device = QStringLiteral("DEVICE_PK");
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        fittings.FieldByName(it.key()).SetValue(it.value());
+        if (it.key().compare(device, Qt::CaseInsensitive) == 0)
+            fittings.FieldByName(it.key()).SetValue(it.value());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key().compare(device, Qt::CaseInsensitive) != 0)
+            fittings.FieldByName(it.key()).SetValue(it.value());
 }
 
 bool TFittingRules::GoToClient(const QVariant& fittingKey)

@@ -73,6 +73,7 @@ TVerdict Judge(std::exception_ptr error)
     }
 }
 
+} // namespace
 
 void WriteErrorLog(TConnection& db, const QString& text) noexcept
 {

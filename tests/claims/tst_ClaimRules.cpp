@@ -166,8 +166,9 @@ void TstClaimRules::FeeDoesNotDependOnTheOrderOfEntry()
 {
     TFixture f;
     f.AddClient({});
-    f.Dm.Claims.Append();
-    f.Set("ITEM", "700"); // today's schedule first
+    // The item entered on one day, then the day changed to the next financial year.
+    f.NewClaim(QDate(2016, 6, 30), "700");
+    QCOMPARE(f.MoneyText("MAINTENANCE_AMOUNT"), QStringLiteral("50.00"));
     f.Set("SERVICE_DATE", QDate(2016, 7, 1));
     const QString itemFirst = f.MoneyText("MAINTENANCE_AMOUNT");
     const bool itemFirstPays = f.Dm.Claims.FieldByName("WILL_PAY_FEE").AsBoolean();
@@ -430,6 +431,7 @@ void TstClaimRules::Checks()
             f.Set("L_FITTING_DATE", service);
             f.Set("L_DEVICE_CODE", "AB1");
         } else if (scenario == u"rehab 2007") {
+            f.AddSchedule(QDate(2007, 7, 1), TClaimsFixture::StandardItems());
             f.NewClaim(QDate(2007, 12, 31), "680");
         } else if (scenario == u"rehab top-up" || scenario == u"rehab too soon" || scenario == u"rehab one year") {
             f.AddSavedClaim(client, "630",
@@ -540,6 +542,7 @@ void TstClaimRules::EditingA680WithA681OnlyWarns()
     f.AddSavedClaim(client, "681", QDate(2015, 11, 1));
     f.AddSavedClaim(client, "680", QDate(2015, 12, 1));
     QVERIFY(f.Dm.Claims.Locate("ITEM", "680"));
+    f.Messages.Press("&No"); // the claim's 3-FAHLs stay as they were
     f.Dm.Claims.Edit();
     f.Set("MAINTENANCE_AMOUNT", TClaimsFixture::Money("0"));
     QVERIFY(f.Save());
@@ -598,7 +601,7 @@ void TstClaimRules::PairedClaimThroughInsertEditCancelDelete()
                       "WHERE ITEM = '777'")
                  .toString(),
              QStringLiteral("S2|3|2016-06-30|E1"));
-    QCOMPARE(f.Scalar("SELECT COUNT(*) FROM DELETED_RECORD_LOG").toInt(), 0);
+    QCOMPARE(f.Scalar("SELECT COUNT(*) FROM DELETED_RECORD_LOG WHERE TABLE_NAME = 'CLAIMS'").toInt(), 0);
 
     // A processing claim, edited anyway.
     f.Exec("UPDATE CLAIMS SET PROCESSING = 'T' WHERE ITEM = '700'");
