@@ -14,6 +14,9 @@
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TSettings.h"
 
+#include <QObject>
+#include <QTimer>
+
 namespace {
 
 QString Ear(QChar ear, const char* column)
@@ -161,7 +164,10 @@ struct TClaimRules::TClient
     bool Binaural = false;
 };
 
-TClaimRules::TClaimRules(TdmData& dm, TSettings& settings) : m_dm(dm), m_settings(settings) {}
+TClaimRules::TClaimRules(TdmData& dm, TSettings& settings)
+    : m_dm(dm), m_settings(settings), m_context(std::make_unique<QObject>())
+{
+}
 
 TClaimRules::~TClaimRules() = default;
 
@@ -827,6 +833,9 @@ void TClaimRules::PreparePairedClaim(TDataset& claims)
     m_pairedItem = wanted;
     // The claim, the removal of its old paired row and the new one are written together.
     m_unit = std::make_unique<TUnitOfWork>(m_dm.Session());
+    // A save that fails after this point never reaches its after-post step: the unit of work must not
+    // outlive the operation and take other datasets' writes with it.
+    QTimer::singleShot(0, m_context.get(), [this] { DropUnit(); });
     if (m_oldPaired && m_oldPaired->Item != wanted) {
         TStatement(m_unit->Transaction(), QStringLiteral("DELETE FROM CLAIMS WHERE CLAIM_PK = :CLAIM_PK"))
             .Bind(QStringLiteral("CLAIM_PK"), m_oldPaired->Key)
@@ -1197,6 +1206,7 @@ void TClaimRules::ClaimsBeforeDelete(TDataset& claims)
         return;
     // The paired claim goes in the same transaction as its main claim.
     m_unit = std::make_unique<TUnitOfWork>(m_dm.Session());
+    QTimer::singleShot(0, m_context.get(), [this] { DropUnit(); });
     TStatement(m_unit->Transaction(), QStringLiteral("DELETE FROM CLAIMS WHERE (CLIENT_PK = :CLIENT_PK) AND "
                                                      "(SERVICE_DATE = :SERVICE_DATE) AND (ITEM = :ITEM)"))
         .Bind(QStringLiteral("CLIENT_PK"), claims.FieldValue(QStringLiteral("CLIENT_PK")))

@@ -14,6 +14,7 @@ class TField;
 class TdmData;
 class TSettings;
 class TUnitOfWork;
+class QObject;
 
 // What claim entry does wherever a claim is edited: the defaults of a new claim, the pricing that
 // follows every change of item, service date, device, fitting date and device category, the checks
@@ -91,4 +92,6 @@ private:
     TDecimal m_pairedTax;
     std::unique_ptr<TPairedRow> m_oldPaired;
     std::unique_ptr<TUnitOfWork> m_unit;
+    // Owns the clean-up posted for a save that failed between its checks and its write.
+    std::unique_ptr<QObject> m_context;
 };

@@ -26,7 +26,7 @@ struct TFixture
              {std::tuple{"700", "40.00", "F", "T"}, std::tuple{"750", "300.00", "T", "F"}})
             Exec(db,
                  "INSERT INTO ITEMS (SCHEDULE_DATE, ITEM, ITEM_AMOUNT, ITEM_TAX, FITTING_ITEM, MAINTENANCE_ITEM, "
-                 "IS_ACTIVE) VALUES ('2023-07-01', :I, :A, 0, :F, :M, 'T')",
+                 "NEED_CURRENT_VOUCHER, IS_ACTIVE) VALUES ('2023-07-01', :I, :A, 0, :F, :M, :F, 'T')",
                  {{"I", item}, {"A", QVariant::fromValue(TDecimal::Parse(amount))}, {"F", fitting},
                   {"M", maintenance}});
         Exec(db, "INSERT INTO OHS_FEES (SCHEDULE_DATE, FEE, FEE_TOPUP, FEE_DVA_TOPUP, DISPENSING_FEE, "
