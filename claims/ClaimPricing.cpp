@@ -42,8 +42,9 @@ QJsonValue JsonOf(const TField& field)
     if (field.IsNull())
         return QJsonValue::Null;
     const QVariant value = field.Value();
+    // Every amount reported is money: two decimals, whatever scale the default it came from had.
     if (value.typeId() == qMetaTypeId<TDecimal>())
-        return value.value<TDecimal>().ToString();
+        return value.value<TDecimal>().Rescaled(2).ToString();
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(Qt::ISODate);
     if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
