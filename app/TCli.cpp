@@ -87,8 +87,6 @@ TCliArgs TCliArgs::Parse(const QStringList& args, const QStringList& known)
     return result;
 }
 
-namespace {
-
 TConnectionParams ParamsFrom(const TCliArgs& args, const QString& dsn)
 {
     TConnectionParams params;
@@ -99,6 +97,8 @@ TConnectionParams ParamsFrom(const TCliArgs& args, const QString& dsn)
     params.Password = qEnvironmentVariable("QUENVAR_PASSWORD");
     return params;
 }
+
+namespace {
 
 QString CsvField(const QVariant& value)
 {

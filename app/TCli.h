@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/TConnectionParams.h"
+
 #include <QMultiMap>
 #include <QStringList>
 #include <QTextStream>
@@ -55,3 +57,6 @@ struct TCliArgs
         return Options.contains(name) ? Options.value(name) : fallback;
     }
 };
+
+// The connection a command's --db, --user and --role name; the password comes from QUENVAR_PASSWORD.
+TConnectionParams ParamsFrom(const TCliArgs& args, const QString& dsn);

@@ -1,7 +1,10 @@
 #include "app/TProgramStart.h"
 
 #include "app/TAppPaths.h"
+#include "claims/ClaimRules.h"
+#include "claims/ProviderRules.h"
 #include "clinical/PtaSaveRules.h"
+#include "devices/FittingRules.h"
 #include "core/data/TDefaultValues.h"
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
@@ -211,6 +214,12 @@ bool TProgramStart::PrepareDatabase()
     dm.SplashVisible = m_hooks.SplashVisible;
     m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, m_settings);
     m_ptaRules->Install(dm.Reports_PTA);
+    m_providerRules = std::make_unique<TProviderRules>(dm, m_settings);
+    m_providerRules->Install();
+    m_claimRules = std::make_unique<TClaimRules>(dm, m_settings);
+    m_claimRules->Install();
+    m_fittingRules = std::make_unique<TFittingRules>(dm, m_settings);
+    m_fittingRules->Install();
 
     // Without a checked schema, the practice's settings and the shared datasets there is nothing a
     // screen could safely work on: a failure here ends the start.
@@ -274,6 +283,9 @@ bool TProgramStart::Run()
 
 void TProgramStart::Finish()
 {
+    m_fittingRules.reset();
+    m_claimRules.reset();
+    m_providerRules.reset();
     m_ptaRules.reset();
     m_data.reset();
     if (m_db && m_db->IsOpen()) {

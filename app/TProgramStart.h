@@ -10,6 +10,9 @@
 class TConnection;
 class TSettings;
 class TPtaSaveRules;
+class TProviderRules;
+class TClaimRules;
+class TFittingRules;
 
 // The folders and values a run derives from "Firebird.ini" before it connects.
 struct TRunFolders
@@ -79,4 +82,7 @@ private:
     std::unique_ptr<TPtaSaveRules> m_ptaRules;
     // The schema is checked, the practice's settings read and the shared datasets open.
     bool m_ready = false;
+    std::unique_ptr<TProviderRules> m_providerRules;
+    std::unique_ptr<TClaimRules> m_claimRules;
+    std::unique_ptr<TFittingRules> m_fittingRules;
 };

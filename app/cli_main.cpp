@@ -1,5 +1,6 @@
 #include "app/AudiologyCommands.h"
 #include "app/ClaimsCommands.h"
+#include "app/ClaimCommands.h"
 #include "app/RtfCommands.h"
 #include "app/TCli.h"
 #include "core/db/TConnection.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
         RegisterAudiologyCommands(cli);
         RegisterRtfCommands(cli);
         RegisterClaimsCommands(cli);
+        RegisterClaimCommands(cli);
         rc = cli.Run(app.arguments().mid(1));
     }
     out.flush();

@@ -81,6 +81,8 @@ TVerdict Judge(std::exception_ptr error)
     }
 }
 
+} // namespace
+
 void WriteErrorLog(TConnection& db, const QString& text) noexcept
 {
     try {
@@ -99,8 +101,6 @@ void WriteErrorLog(TConnection& db, const QString& text) noexcept
         // The error has been shown; a log that cannot be written must not raise a second one.
     }
 }
-
-} // namespace
 
 void ApplicationException(std::exception_ptr error, TConnection* db)
 {

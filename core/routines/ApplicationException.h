@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <exception>
 
 class TConnection;
@@ -12,3 +13,5 @@ class TConnection;
 // on `db` (when it is open) in a transaction of its own.
 // Never throws.
 void ApplicationException(std::exception_ptr error, TConnection* db);
+// Writes the text to ERROR_LOG in a transaction of its own; a log that cannot be written is let be.
+void WriteErrorLog(TConnection& db, const QString& text) noexcept;
