@@ -179,12 +179,8 @@ void TClaimRules::Install()
     Chain(m_tokens, events.BeforeDelete, [this](TDataset& ds) { ClaimsBeforeDelete(ds); });
     Chain(m_tokens, events.AfterDelete, [this](TDataset& ds) { ClaimsAfterDelete(ds); });
     Chain(m_tokens, events.AfterCancel, [this](TDataset& ds) { ClaimsAfterCancel(ds); });
-    auto previousChange = events.DataChange;
-    events.DataChange = [this, previousChange](TDataset& ds, TField* field) {
-        if (previousChange)
-            previousChange(ds, field);
-        ClaimsDataChange(ds, field);
-    };
+    m_tokens.push_back(events.DataChange.Subscribe(
+        [this](TDataset& ds, TField* field) { ClaimsDataChange(ds, field); }, THandlerTier::Subsystem));
     m_defaultFittingDate = m_settings.ReadBool(Setting::DefaultFittingDate);
     m_defaultFittingDateWeeks = m_settings.ReadInteger(Setting::DefaultFittingDateWeeks);
 }
