@@ -1,4 +1,5 @@
 #include "app/AudiologyCommands.h"
+#include "app/RightsCommands.h"
 #include "app/RtfCommands.h"
 #include "app/TCli.h"
 #include "core/db/TConnection.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
         RegisterDbCommands(cli);
         RegisterAudiologyCommands(cli);
         RegisterRtfCommands(cli);
+        RegisterRightsCommands(cli);
         rc = cli.Run(app.arguments().mid(1));
     }
     out.flush();

@@ -3,6 +3,7 @@
 #include "core/routines/ObjectId.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFile>
 #include <QStringList>
 #include <stdexcept>
@@ -104,6 +105,15 @@ TDefaultValues TDefaultValues::FromFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(("Cannot read " + path + ": " + file.errorString()).toStdString());
     return Parse(QString::fromLatin1(file.readAll()));
+}
+
+QList<QPair<QString, QString>> TDefaultValues::Entries() const
+{
+    QList<QPair<QString, QString>> entries;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+        entries.append({it.key(), it.value()});
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 QString TDefaultValues::ExpressionFor(const QString& column, const QString& domain) const

@@ -3,6 +3,7 @@
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetRules.h"
+#include "core/rights/TRights.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,11 +27,6 @@ class TdmData : public QObject
 public:
     // What the start-up should do after a step.
     enum class TStartUp { Continue, EndProgram };
-    struct TRights
-    {
-        bool Administrator = false;
-        bool PowerUser = false;
-    };
 
     TdmData(TConnection& db, const QString& tableSqlFolder, QObject* parent = nullptr);
     ~TdmData() override;
@@ -54,8 +50,10 @@ public:
 
     // Start-up, on an open connection.
     // The server administrator and the service account: administrators whatever their roles.
-    static bool IsPrivilegedLogin(const QString& login);
-    TRights RightsFor(const QString& login);
+    static bool IsPrivilegedLogin(const QString& login) { return TRights::IsPrivilegedLogin(login); }
+    // The login's rights: its role from `Roles`, whether rights are in force and the password gate from
+    // the settings.
+    TRights RightsFor(const QString& login, const TSettings& settings);
     TStartUp CheckSchemaVersion();
     TStartUp UpdateDatabaseSchema(const QString& version);
     void LoadPracticeSettings(TSettings& settings);

@@ -4,6 +4,7 @@
 #include "core/db/TTransaction.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/settings/TSettings.h"
+#include "platform/Folders.h"
 #include "schema/TSchema.h"
 #include "tests/support/TTestDatabase.h"
 
@@ -37,6 +38,7 @@ class TstProgramStart : public QObject
     Q_OBJECT
 private slots:
     void LocalStartOpensThePractice();
+    void DefaultPreferencesDeleteTheProfileAtFinish();
     void WrongPasswordEndsWithTheConnectionMessage_data();
     void WrongPasswordEndsWithTheConnectionMessage();
 };
@@ -73,6 +75,29 @@ void TstProgramStart::LocalStartOpensThePractice()
     }
     start.Finish();
     QVERIFY(!QDir(folder + "/Profiles").entryList({"*.cfg"}, QDir::Files).isEmpty());
+}
+
+void TstProgramStart::DefaultPreferencesDeleteTheProfileAtFinish()
+{
+    TTestDatabase database;
+    const QString folder = database.TempDir() + "/settings";
+    QDir().mkpath(folder);
+    WriteConnectionFile(folder, "[Connection]\nDatabase=" + database.Path() + "\n");
+    TScriptedMessenger messages;
+    TMessengerScope scope(messages);
+    TSettings settings(FoldersIn(folder));
+    TProgramStart start(settings, TStartHooks{});
+    QVERIFY(start.Run());
+    const QDir profiles(start.Folders().Profile);
+    const QString user = TFolders::LoginName();
+    for (const QString& name : {user + ".Main.cfg", user + ".mru", user + "2.cfg"}) {
+        QFile file(profiles.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    start.ResetProfileAtFinish();
+    start.Finish();
+    QCOMPARE(profiles.entryList(QDir::Files), QStringList{user + "2.cfg"});
+    QCOMPARE(messages.Texts(), QStringList());
 }
 
 void TstProgramStart::WrongPasswordEndsWithTheConnectionMessage_data()
