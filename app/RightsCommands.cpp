@@ -72,8 +72,8 @@ int UsersList(TCli& cli, const QStringList& raw)
         const QString role = manager.ShownRoleOf(user.Name);
         const QStringList sites = manager.LocationsOf(user.Name);
         cli.Out() << user.Name << '\t' << (role.isEmpty() ? QStringLiteral("-") : role) << '\t'
-                  << QStringList{user.FirstName, user.MiddleName, user.LastName}.join(u' ').simplified() << '\t'
-                  << sites.join(QStringLiteral(", ")) << '\n';
+                  << QStringList{user.FirstName, user.MiddleName, user.LastName}.join(u' ').simplified()
+                  << '\t' << sites.join(QStringLiteral(", ")) << '\n';
     }
     return 0;
 }
@@ -82,12 +82,15 @@ int UsersList(TCli& cli, const QStringList& raw)
 
 void RegisterRightsCommands(TCli& cli)
 {
-    cli.Register({QStringLiteral("users"), QStringLiteral("list")}, QStringLiteral("users list --db DSN [--user NAME]"),
+    cli.Register({QStringLiteral("users"), QStringLiteral("list")},
+                 QStringLiteral("users list --db DSN [--user NAME]"),
                  [&cli](const QStringList& args) { return UsersList(cli, args); });
-    cli.Register({QStringLiteral("settings"), QStringLiteral("service-password")},
-                 QStringLiteral("settings service-password [SETTINGS_FOLDER]   (from QUENVAR_SERVICE_PASSWORD)"),
-                 [&cli](const QStringList& args) { return ServicePassword(cli, args); });
-    cli.Register({QStringLiteral("settings"), QStringLiteral("maintenance-code")},
-                 QStringLiteral("settings maintenance-code [SETTINGS_FOLDER]   (from QUENVAR_MAINTENANCE_CODE)"),
-                 [&cli](const QStringList& args) { return MaintenanceCode(cli, args); });
+    cli.Register(
+        {QStringLiteral("settings"), QStringLiteral("service-password")},
+        QStringLiteral("settings service-password [SETTINGS_FOLDER]   (from QUENVAR_SERVICE_PASSWORD)"),
+        [&cli](const QStringList& args) { return ServicePassword(cli, args); });
+    cli.Register(
+        {QStringLiteral("settings"), QStringLiteral("maintenance-code")},
+        QStringLiteral("settings maintenance-code [SETTINGS_FOLDER]   (from QUENVAR_MAINTENANCE_CODE)"),
+        [&cli](const QStringList& args) { return MaintenanceCode(cli, args); });
 }

@@ -69,9 +69,9 @@ bool Save(const QString& tableSqlFolder, const TRows& rows, const TRights& right
     for (const auto& [name, value] : rows) {
         if (name.trimmed().isEmpty() || name.contains(QLatin1Char('=')) || name.contains(QLatin1Char('\n')) ||
             value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
-            ShowMessageBox(QStringLiteral("A default value needs a name without \"=\" and a value of one line: ") +
-                               name,
-                           TMessageKind::Error);
+            ShowMessageBox(
+                QStringLiteral("A default value needs a name without \"=\" and a value of one line: ") + name,
+                TMessageKind::Error);
             return false;
         }
     }

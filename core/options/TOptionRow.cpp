@@ -104,7 +104,8 @@ QList<TOptionRow> MakeRows()
         Row("LetterheadHeight", letterhead, "Letterhead Height", E::Number, &LetterheadHeight),
 
         Choice("Server", server, "Server Name", E::List, &ServerName, {"LOCAL", "LOCALHOST"}, true),
-        Choice("NetworkProtocol", server, "Network Protocol", E::List, &NetworkProtocol, {"TCP/IP", "NetBEUI"}),
+        Choice("NetworkProtocol", server, "Network Protocol", E::List, &NetworkProtocol,
+               {"TCP/IP", "NetBEUI"}),
         Row("FirebirdDir", server, "Firebird Folder on Server", E::Folder, &ServerDir),
         Row("Database", server, "Database File on Server", E::File, &Database),
         Row("BackupDir", server, "Backup Folder", E::Folder, &BackupDir),
@@ -130,7 +131,8 @@ QList<TOptionRow> MakeRows()
 
         Row("DayBegins", calendar, "Day Begins", E::Time, &DayBegins),
         Row("DayEnds", calendar, "Day Ends", E::Time, &DayEnds),
-        Choice("Interval", calendar, "Interval", E::List, &TimeScale, {"60", "30", "20", "15", "10", "6", "5"}),
+        Choice("Interval", calendar, "Interval", E::List, &TimeScale,
+               {"60", "30", "20", "15", "10", "6", "5"}),
         Row("DefaultLabel", calendar, "Default Label", E::Lookup, &DefaultLabel),
         Row("CalendarNote", calendar, "Calendar Note", E::CheckList, &CalendarNote),
         Row("UseIcons", calendar, "Use Icons", E::Check, &UseIcons),
@@ -191,14 +193,12 @@ QList<TOptionRow> MakeRows()
                                           "Norm3000", "Norm4000", "Norm6000", "Norm8000"};
     static const char* const changeIds[] = {"Change500",  "Change1000", "Change1500", "Change2000",
                                             "Change3000", "Change4000", "Change6000", "Change8000"};
-    static const char* const normCaptions[] = {"Normal Limit 500 Hz",  "Normal Limit 1 kHz",
-                                               "Normal Limit 1.5 kHz", "Normal Limit 2 kHz",
-                                               "Normal Limit 3 kHz",   "Normal Limit 4 kHz",
-                                               "Normal Limit 6 kHz",   "Normal Limit 8 kHz"};
-    static const char* const changeCaptions[] = {"Maximum Change 500 Hz",  "Maximum Change 1 kHz",
-                                                 "Maximum Change 1.5 kHz", "Maximum Change 2 kHz",
-                                                 "Maximum Change 3 kHz",   "Maximum Change 4 kHz",
-                                                 "Maximum Change 6 kHz",   "Maximum Change 8 kHz"};
+    static const char* const normCaptions[] = {
+        "Normal Limit 500 Hz", "Normal Limit 1 kHz", "Normal Limit 1.5 kHz", "Normal Limit 2 kHz",
+        "Normal Limit 3 kHz",  "Normal Limit 4 kHz", "Normal Limit 6 kHz",   "Normal Limit 8 kHz"};
+    static const char* const changeCaptions[] = {
+        "Maximum Change 500 Hz", "Maximum Change 1 kHz", "Maximum Change 1.5 kHz", "Maximum Change 2 kHz",
+        "Maximum Change 3 kHz",  "Maximum Change 4 kHz", "Maximum Change 6 kHz",   "Maximum Change 8 kHz"};
     for (int i = 0; i < 8; ++i)
         rows << Row(normIds[i], industrial, normCaptions[i], E::Number, norms[i]);
     rows << Row("AgeAdjustment30", industrial, "Age Between 30 and 45", E::Number, &AgeAdjustment30)

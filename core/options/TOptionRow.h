@@ -10,9 +10,9 @@ struct TSettingKey;
 // How a row of the options grid is edited.
 enum class TOptionEditor {
     Check,
-    Spin,     // whole number within Minimum..Maximum
-    Number,   // whole number without range
-    Decimal,  // exact decimal text
+    Spin,    // whole number within Minimum..Maximum
+    Number,  // whole number without range
+    Decimal, // exact decimal text
     Text,
     Password, // masked, never shown or echoed
     Radio,    // one of Choices
@@ -20,8 +20,8 @@ enum class TOptionEditor {
     Font,     // family and size ("Arial,10")
     File,
     Folder,
-    Time,     // "hh:mm"
-    Lookup,   // a value from a list the screen fills
+    Time,   // "hh:mm"
+    Lookup, // a value from a list the screen fills
     CheckList
 };
 

@@ -40,8 +40,8 @@ bool ParseInteger(const QVariant& value, int& number)
 
 } // namespace
 
-TOptionsModel::TOptionsModel(TSettings& settings, TSecretStore& secrets, const TRights& rights, TConnection* db,
-                             TOptionsHost& host)
+TOptionsModel::TOptionsModel(TSettings& settings, TSecretStore& secrets, const TRights& rights,
+                             TConnection* db, TOptionsHost& host)
     : m_settings(settings), m_secrets(secrets), m_rights(rights), m_db(db), m_host(host)
 {
 }
@@ -108,11 +108,15 @@ QString TOptionsModel::Refusal(const TOptionRow& row, const QVariant& value)
         return {};
     }
     if (Is(row, "MYOBDataSource") && !IsSafeDataSourceName(value.toString()))
-        return QStringLiteral("The MYOB ODBC Data Source cannot hold \";\", \"=\", \"{\", \"}\" or line breaks.");
+        return QStringLiteral(
+            "The MYOB ODBC Data Source cannot hold \";\", \"=\", \"{\", \"}\" or line breaks.");
     switch (row.Editor) {
     case TOptionEditor::Spin:
         if (!ParseInteger(value, number) || number < row.Minimum || number > row.Maximum)
-            return QStringLiteral("%1 must be a number from %2 to %3.").arg(caption).arg(row.Minimum).arg(row.Maximum);
+            return QStringLiteral("%1 must be a number from %2 to %3.")
+                .arg(caption)
+                .arg(row.Minimum)
+                .arg(row.Maximum);
         break;
     case TOptionEditor::Number:
         if (!ParseInteger(value, number))
@@ -176,7 +180,9 @@ bool TOptionsModel::SetValue(const QString& id, const QVariant& value)
 
 bool TOptionsModel::AccountsRowVisible(const QString& accountsInterface, const QString& rowId)
 {
-    auto is = [&](const char* name) { return accountsInterface.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    auto is = [&](const char* name) {
+        return accountsInterface.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
     if (rowId == QLatin1String("QBXMLVersion") || rowId == QLatin1String("QBConnectionString"))
         return is("QuickBooks");
     if (rowId == QLatin1String("MYOBDataSource"))
@@ -270,9 +276,11 @@ void TOptionsModel::SavePersonal()
     m_host.SetKeepRecentClients(keepRecent);
     m_host.SetBaseForm(m_values.value(QStringLiteral("BaseForm")).toString());
     if (!m_settings.FilePath(TSettingsFile::Profile).isEmpty()) {
-        m_settings.WriteBool(Setting::DBNameInTitleBar, m_values.value(QStringLiteral("DBNameInTitleBar")).toBool());
+        m_settings.WriteBool(Setting::DBNameInTitleBar,
+                             m_values.value(QStringLiteral("DBNameInTitleBar")).toBool());
         m_settings.WriteBool(Setting::MRUClientList, keepRecent);
-        m_settings.WriteBool(Setting::ShowLinesInCards, m_values.value(QStringLiteral("ShowLinesInCards")).toBool());
+        m_settings.WriteBool(Setting::ShowLinesInCards,
+                             m_values.value(QStringLiteral("ShowLinesInCards")).toBool());
         m_settings.Save(TSettingsFile::Profile);
     }
     m_host.SetCardLines(m_values.value(QStringLiteral("ShowLinesInCards")).toBool());
@@ -311,7 +319,8 @@ void TOptionsModel::SaveSupervisorPassword()
     if (password.isEmpty() && confirmation.isEmpty())
         return;
     if (password != confirmation) {
-        ShowMessageBox(QStringLiteral("Password Confirmation does not match Password!!"), TMessageKind::Error);
+        ShowMessageBox(QStringLiteral("Password Confirmation does not match Password!!"),
+                       TMessageKind::Error);
         return;
     }
     TSupervisorPassword::Change(m_settings, password);
@@ -328,9 +337,10 @@ TOptionsModel::TSaveResult TOptionsModel::Save()
     const QTime begins = m_values.value(QStringLiteral("DayBegins")).toTime();
     const QTime ends = m_values.value(QStringLiteral("DayEnds")).toTime();
     if (begins.isValid() && ends.isValid() && begins.secsTo(ends) < 3600) {
-        ShowMessageBox(QStringLiteral("The \"Day Ends\" time in the Calendar settings must be\rat least 1 hour "
-                                      "later than the \"Day Begins\" time!"),
-                       TMessageKind::Warning);
+        ShowMessageBox(
+            QStringLiteral("The \"Day Ends\" time in the Calendar settings must be\rat least 1 hour "
+                           "later than the \"Day Begins\" time!"),
+            TMessageKind::Warning);
         return TSaveResult::DayEndsTooEarly;
     }
     if (CheckSupervisorPassword(m_rights.IsAdministrator(), m_settings))
@@ -340,8 +350,9 @@ TOptionsModel::TSaveResult TOptionsModel::Save()
     SaveSupervisorPassword();
     m_host.ApplySpeechDefaults(m_values.value(QStringLiteral("WordLists")).toString(),
                                m_values.value(QStringLiteral("SpeechDB")).toString());
-    m_host.SetAccountingConnections(m_values.value(QStringLiteral("QBConnectionString")).toString(),
-                                    MyobConnectionString(m_values.value(QStringLiteral("MYOBDataSource")).toString()));
+    m_host.SetAccountingConnections(
+        m_values.value(QStringLiteral("QBConnectionString")).toString(),
+        MyobConnectionString(m_values.value(QStringLiteral("MYOBDataSource")).toString()));
     if (m_db) {
         RewriteProgramDefaults(*m_db, TProgramDefaults::FromSettings(m_settings));
         m_host.ReloadDefaultProvider(m_values.value(QStringLiteral("ServiceProvider")).toString());

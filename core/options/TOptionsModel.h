@@ -21,7 +21,7 @@ public:
     virtual ~TOptionsHost() = default;
 
     // Personal settings kept by the main window.
-    virtual QString ProgramFont() const { return {}; } // "family,size"
+    virtual QString ProgramFont() const { return {}; }  // "family,size"
     virtual void SetProgramFont(const QString& font) {} // applies it too
     virtual bool CheckBoxesLeft() const { return false; }
     virtual void SetCheckBoxesLeft(bool left) {}

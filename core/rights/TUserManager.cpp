@@ -45,10 +45,10 @@ bool TUserManager::Open()
                        TMessageKind::Error);
         return false;
     }
-    m_userAccessExists = TableExists(m_db, QStringLiteral("USER_ACCESS"));
     try {
         ReadUsers();
         EnsureServiceAccount();
+        m_userAccessExists = TableExists(m_db, QStringLiteral("USER_ACCESS"));
     } catch (const EDbError& error) {
         m_users.clear();
         ShowMessageBox(QStringLiteral("Access denied with this error: ") + error.Text() +
@@ -75,9 +75,8 @@ void TUserManager::ReadUsers()
     QList<TUser> users;
     for (const TServices::TUser& user : m_services.UserList())
         users.append({user.Name.trimmed(), user.FirstName, user.MiddleName, user.LastName});
-    std::sort(users.begin(), users.end(), [](const TUser& a, const TUser& b) {
-        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(users.begin(), users.end(),
+              [](const TUser& a, const TUser& b) { return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0; });
     m_users = users;
     m_grants = ReadRoleGrants(m_db);
 }

@@ -42,8 +42,7 @@ QStringList CheckListEntries(const QStringList& siteLocations)
     return entries;
 }
 
-QStringList Toggle(const QStringList& listEntries, const QStringList& ticked, const QString& entry,
-                   bool tick)
+QStringList Toggle(const QStringList& listEntries, const QStringList& ticked, const QString& entry, bool tick)
 {
     if (tick && entry.compare(QLatin1String(AllLocations), Qt::CaseInsensitive) == 0)
         return listEntries;

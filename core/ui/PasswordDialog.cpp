@@ -19,8 +19,8 @@ TdlgPassword::TdlgPassword(std::function<bool(const QString&)> accepts, QWidget*
     m_edit->setEchoMode(QLineEdit::Password);
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Enter Password:"), m_edit);
-    // Enter in the edit is the dialog's Enter: there is no default button to take it.
-    connect(m_edit, &QLineEdit::returnPressed, this, &TdlgPassword::Enter);
+    // Enter in the edit reaches keyPressEvent (the edit passes it on): there is no default button.
+    m_edit->setMinimumWidth(25 * fontMetrics().averageCharWidth());
     m_edit->setFocus();
 }
 
@@ -45,7 +45,10 @@ void TdlgPassword::keyPressEvent(QKeyEvent* event)
 
 void TdlgPassword::setVisible(bool visible)
 {
-    if (visible && !isVisible())
+    if (visible && !isVisible()) {
+        // Placed by its final size, which the layout gives only once asked.
+        adjustSize();
         PlaceLikeMessage(this, m_mainWindow);
+    }
     QDialog::setVisible(visible);
 }

@@ -16,7 +16,7 @@ private slots:
     {
         QTest::addColumn<bool>("administrator");
         QTest::addColumn<bool>("gateOn");
-        QTest::addColumn<QVariant>("answer"); // null: cancelled; invalid: no question expected
+        QTest::addColumn<QVariant>("answer");         // null: cancelled; invalid: no question expected
         QTest::addColumn<QString>("maintenanceCode"); // empty: none set up
         QTest::addColumn<bool>("passes");
         const QString none;
@@ -25,10 +25,12 @@ private slots:
         QTest::newRow("administrator") << true << true << QVariant() << none << true;
         QTest::newRow("right password") << false << true << QVariant("Secret 1") << none << true;
         QTest::newRow("wrong password") << false << true << QVariant("secret 1") << none << false;
-        QTest::newRow("cancelled") << false << true << QVariant(QMetaType(QMetaType::QString)) << none << false;
+        QTest::newRow("cancelled") << false << true << QVariant(QMetaType(QMetaType::QString)) << none
+                                   << false;
         QTest::newRow("empty entry") << false << true << QVariant("") << code << false;
         QTest::newRow("maintenance code") << false << true << QVariant(code) << code << true;
-        QTest::newRow("maintenance code with a space") << false << true << QVariant("4412-77 ") << code << false;
+        QTest::newRow("maintenance code with a space")
+            << false << true << QVariant("4412-77 ") << code << false;
         QTest::newRow("no maintenance code: the old built-in one is nothing")
             << false << true << QVariant("739968") << none << false;
     }
@@ -46,7 +48,8 @@ private slots:
         settings.WriteBool(Setting::UseCVP, gateOn);
         TSupervisorPassword::Change(settings, "Secret 1");
         TMaintenanceCode::Change(settings, maintenanceCode);
-        QVERIFY(!settings.ReadText(Setting::MaintenanceCode).contains(maintenanceCode) || maintenanceCode.isEmpty());
+        QVERIFY(!settings.ReadText(Setting::MaintenanceCode).contains(maintenanceCode) ||
+                maintenanceCode.isEmpty());
         TScriptedMessenger messages;
         TMessengerScope scope(messages);
         if (answer.isValid())

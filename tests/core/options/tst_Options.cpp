@@ -68,7 +68,10 @@ struct TFixture
         return model;
     }
     QByteArray File(TSettingsFile file) const { return ReadBytes(Settings.FilePath(file)); }
-    QString Image() { return Scalar(Database.Db(), "SELECT INI_FILE FROM INI WHERE PROGRAM_NAME = 'QUENVAR5'").toString(); }
+    QString Image()
+    {
+        return Scalar(Database.Db(), "SELECT INI_FILE FROM INI WHERE PROGRAM_NAME = 'QUENVAR5'").toString();
+    }
 };
 
 } // namespace
@@ -117,7 +120,8 @@ void TstOptions::IdleTime()
     QCOMPARE(model->SetValue("IdleTime", seconds), taken);
     QCOMPARE(f.Messages.Texts(),
              taken ? QStringList()
-                   : QStringList{"Idle Time must be either 0 or at least 60 seconds and no more than 3600 seconds"});
+                   : QStringList{
+                         "Idle Time must be either 0 or at least 60 seconds and no more than 3600 seconds"});
     QCOMPARE(model->Value("IdleTime").toInt(), taken ? seconds.toInt() : 0);
 }
 
@@ -165,8 +169,9 @@ void TstOptions::DayEndsTooEarlyKeepsThePracticeSettings()
     QVERIFY(model->SetValue("MaxWorkAreas", 9));
     QVERIFY(model->SetValue("ShowLinesInCards", true));
     QCOMPARE(model->Save(), TOptionsModel::TSaveResult::DayEndsTooEarly);
-    QCOMPARE(f.Messages.Texts(), QStringList{"The \"Day Ends\" time in the Calendar settings must be\rat least 1 "
-                                             "hour later than the \"Day Begins\" time!"});
+    QCOMPARE(f.Messages.Texts(),
+             QStringList{"The \"Day Ends\" time in the Calendar settings must be\rat least 1 "
+                         "hour later than the \"Day Begins\" time!"});
     QCOMPARE(f.File(TSettingsFile::Practice), practice);
     QCOMPARE(f.Image(), image);
     QVERIFY(f.File(TSettingsFile::Profile).contains("ShowLinesInCards=1"));
@@ -183,11 +188,16 @@ void TstOptions::SupervisorPassword_data()
     QTest::addColumn<QString>("confirmation");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<bool>("mismatch");
-    QTest::newRow("both given and equal") << "s3cret" << "s3cret" << true << false;
-    QTest::newRow("different") << "s3cret" << "s3cre7" << false << true;
-    QTest::newRow("letter case differs") << "s3cret" << "S3cret" << false << true;
-    QTest::newRow("both empty: nothing written") << "" << "" << false << false;
-    QTest::newRow("only the confirmation") << "" << "s3cret" << false << true;
+    QTest::newRow("both given and equal") << "s3cret"
+                                          << "s3cret" << true << false;
+    QTest::newRow("different") << "s3cret"
+                               << "s3cre7" << false << true;
+    QTest::newRow("letter case differs") << "s3cret"
+                                         << "S3cret" << false << true;
+    QTest::newRow("both empty: nothing written") << ""
+                                                 << "" << false << false;
+    QTest::newRow("only the confirmation") << ""
+                                           << "s3cret" << false << true;
 }
 
 void TstOptions::SupervisorPassword()
@@ -206,8 +216,8 @@ void TstOptions::SupervisorPassword()
     QVERIFY(model->SetValue("ConfirmPassword", confirmation));
     QVERIFY(model->SetValue("PayTo", "Cheques to the clinic"));
     QCOMPARE(model->Save(), TOptionsModel::TSaveResult::Saved);
-    QCOMPARE(f.Messages.Texts(), mismatch ? QStringList{"Password Confirmation does not match Password!!"}
-                                          : QStringList());
+    QCOMPARE(f.Messages.Texts(),
+             mismatch ? QStringList{"Password Confirmation does not match Password!!"} : QStringList());
     f.Settings.Reload(TSettingsFile::Practice);
     QCOMPARE(f.Settings.ReadText(Setting::SerialNo) != before, changed);
     QCOMPARE(TSupervisorPassword::Verify(f.Settings, changed ? password : "old one"), true);
@@ -251,7 +261,8 @@ void TstOptions::AccountsRows_data()
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("none") << "" << QStringList();
     QTest::newRow("MYOB") << "MYOB" << QStringList{"MYOBDataSource"};
-    QTest::newRow("QuickBooks, any case") << "quickbooks" << QStringList{"QBXMLVersion", "QBConnectionString"};
+    QTest::newRow("QuickBooks, any case")
+        << "quickbooks" << QStringList{"QBXMLVersion", "QBConnectionString"};
     QTest::newRow("Launch") << "Launch"
                             << QStringList{"LaunchProgram", "ObjectIDParam", "WorkAreaParam", "AutoExport"};
 }
@@ -278,11 +289,16 @@ void TstOptions::DataSourceName_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("connection"); // empty: refused
-    QTest::newRow("plain") << "MYOB Clinic" << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=MYOB Clinic";
-    QTest::newRow("extra attribute") << "Clinic;UID=admin" << "";
-    QTest::newRow("equals") << "A=B" << "";
-    QTest::newRow("braces") << "{Clinic}" << "";
-    QTest::newRow("line break") << "Clinic\nX" << "";
+    QTest::newRow("plain") << "MYOB Clinic"
+                           << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=MYOB Clinic";
+    QTest::newRow("extra attribute") << "Clinic;UID=admin"
+                                     << "";
+    QTest::newRow("equals") << "A=B"
+                            << "";
+    QTest::newRow("braces") << "{Clinic}"
+                            << "";
+    QTest::newRow("line break") << "Clinic\nX"
+                                << "";
 }
 
 void TstOptions::DataSourceName()

@@ -26,12 +26,24 @@ namespace {
 QString Checks(const TRights& r)
 {
     const bool checks[] = {
-        r.IsAdministrator(),         r.IsPowerUser(),          r.MayPrintTableViews(),
-        r.MayExportTableViews(),     r.MayImportTableViews(),  r.MayPrintSearchResults(),
-        r.MayRunNonQueryStatements(), r.SeesAllNavigationGroups(), r.SeesEClaimsGroup(),
-        r.MayDeleteCalendarEvents(), r.ShowsPendingClaimsReminder(), r.GateApplies(),
-        r.MayManageUsers(),          r.MayResetBatchLog(),     r.MayRestoreBackups(),
-        r.MayPurgeProcessLog(),      r.MayUpdateSchema(),      r.SeesSecurityAndRestore(),
+        r.IsAdministrator(),
+        r.IsPowerUser(),
+        r.MayPrintTableViews(),
+        r.MayExportTableViews(),
+        r.MayImportTableViews(),
+        r.MayPrintSearchResults(),
+        r.MayRunNonQueryStatements(),
+        r.SeesAllNavigationGroups(),
+        r.SeesEClaimsGroup(),
+        r.MayDeleteCalendarEvents(),
+        r.ShowsPendingClaimsReminder(),
+        r.GateApplies(),
+        r.MayManageUsers(),
+        r.MayResetBatchLog(),
+        r.MayRestoreBackups(),
+        r.MayPurgeProcessLog(),
+        r.MayUpdateSchema(),
+        r.SeesSecurityAndRestore(),
     };
     QString text;
     for (bool check : checks)
@@ -50,27 +62,106 @@ void TstRights::Matrix_data()
     // admin, power | print, export, import, search print, non-select | navigation all, e-claims,
     // delete events, pending reminder | gate applies | users, batch log | restore, purge, schema, items
     QTest::addColumn<QString>("expected");
-    //                                                                         admin/power|table views|groups|gate|priv|sysdba
-    QTest::newRow("sysdba, rights in force") << "SYSDBA" << "" << true << true << "10" "11111" "1111" "0" "11" "1111";
-    QTest::newRow("sysdba in lower case") << "sysdba" << "" << true << false << "10" "11111" "1111" "0" "11" "1111";
-    QTest::newRow("service account") << "corvanel" << "" << true << true << "10" "11111" "1111" "0" "11" "0000";
-    QTest::newRow("service account holding POWER") << "CORVANEL" << "POWER" << true << true
-                                                   << "10" "11111" "1111" "0" "11" "0000";
-    QTest::newRow("administrator role") << "ANNA" << "ADMINISTRATOR" << true << true
-                                        << "10" "11111" "1111" "0" "00" "0000";
-    QTest::newRow("power user") << "PAT" << "POWER" << true << true << "01" "00000" "0110" "1" "00" "0000";
-    QTest::newRow("power user, gate off") << "PAT" << "POWER" << true << false
-                                          << "01" "00000" "0110" "0" "00" "0000";
-    QTest::newRow("no role") << "CLERK" << "" << true << true << "00" "00000" "0000" "1" "00" "0000";
+    //                                                                         admin/power|table
+    //                                                                         views|groups|gate|priv|sysdba
+    QTest::newRow("sysdba, rights in force") << "SYSDBA"
+                                             << "" << true << true
+                                             << "10"
+                                                "11111"
+                                                "1111"
+                                                "0"
+                                                "11"
+                                                "1111";
+    QTest::newRow("sysdba in lower case") << "sysdba"
+                                          << "" << true << false
+                                          << "10"
+                                             "11111"
+                                             "1111"
+                                             "0"
+                                             "11"
+                                             "1111";
+    QTest::newRow("service account") << "corvanel"
+                                     << "" << true << true
+                                     << "10"
+                                        "11111"
+                                        "1111"
+                                        "0"
+                                        "11"
+                                        "0000";
+    QTest::newRow("service account holding POWER") << "CORVANEL"
+                                                   << "POWER" << true << true
+                                                   << "10"
+                                                      "11111"
+                                                      "1111"
+                                                      "0"
+                                                      "11"
+                                                      "0000";
+    QTest::newRow("administrator role") << "ANNA"
+                                        << "ADMINISTRATOR" << true << true
+                                        << "10"
+                                           "11111"
+                                           "1111"
+                                           "0"
+                                           "00"
+                                           "0000";
+    QTest::newRow("power user") << "PAT"
+                                << "POWER" << true << true
+                                << "01"
+                                   "00000"
+                                   "0110"
+                                   "1"
+                                   "00"
+                                   "0000";
+    QTest::newRow("power user, gate off") << "PAT"
+                                          << "POWER" << true << false
+                                          << "01"
+                                             "00000"
+                                             "0110"
+                                             "0"
+                                             "00"
+                                             "0000";
+    QTest::newRow("no role") << "CLERK"
+                             << "" << true << true
+                             << "00"
+                                "00000"
+                                "0000"
+                                "1"
+                                "00"
+                                "0000";
     // Rights not in force open the groups and deletions, but not the administrator's own checks.
-    QTest::newRow("no role, rights not in force") << "CLERK" << "" << false << false
-                                                  << "00" "00000" "1111" "0" "00" "0000";
-    QTest::newRow("power user, rights not in force") << "PAT" << "POWER" << false << true
-                                                     << "01" "00000" "1111" "1" "00" "0000";
+    QTest::newRow("no role, rights not in force") << "CLERK"
+                                                  << "" << false << false
+                                                  << "00"
+                                                     "00000"
+                                                     "1111"
+                                                     "0"
+                                                     "00"
+                                                     "0000";
+    QTest::newRow("power user, rights not in force") << "PAT"
+                                                     << "POWER" << false << true
+                                                     << "01"
+                                                        "00000"
+                                                        "1111"
+                                                        "1"
+                                                        "00"
+                                                        "0000";
     // Names are whole names: a login that merely begins like a privileged one is nobody special.
-    QTest::newRow("sysdba2") << "SYSDBA2" << "" << true << false << "00" "00000" "0000" "0" "00" "0000";
-    QTest::newRow("corvanel support") << "CORVANELX" << "" << true << false
-                                      << "00" "00000" "0000" "0" "00" "0000";
+    QTest::newRow("sysdba2") << "SYSDBA2"
+                             << "" << true << false
+                             << "00"
+                                "00000"
+                                "0000"
+                                "0"
+                                "00"
+                                "0000";
+    QTest::newRow("corvanel support") << "CORVANELX"
+                                      << "" << true << false
+                                      << "00"
+                                         "00000"
+                                         "0000"
+                                         "0"
+                                         "00"
+                                         "0000";
 }
 
 void TstRights::Matrix()
@@ -88,11 +179,21 @@ void TstRights::RoleLookup_data()
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("both roles: the first row wins") << "robin" << "ADMINISTRATOR" << "ADMINISTRATOR";
-    QTest::newRow("power") << "PAT" << "POWER" << "POWER";
-    QTest::newRow("no grant") << "CLERK" << "" << "PUBLIC";
-    QTest::newRow("privileged login without grant") << "Corvanel" << "" << "";
-    QTest::newRow("a longer name is another login") << "PATRICIA" << "" << "PUBLIC";
+    QTest::newRow("both roles: the first row wins") << "robin"
+                                                    << "ADMINISTRATOR"
+                                                    << "ADMINISTRATOR";
+    QTest::newRow("power") << "PAT"
+                           << "POWER"
+                           << "POWER";
+    QTest::newRow("no grant") << "CLERK"
+                              << ""
+                              << "PUBLIC";
+    QTest::newRow("privileged login without grant") << "Corvanel"
+                                                    << ""
+                                                    << "";
+    QTest::newRow("a longer name is another login") << "PATRICIA"
+                                                    << ""
+                                                    << "PUBLIC";
 }
 
 void TstRights::RoleLookup()
@@ -110,13 +211,20 @@ void TstRights::Locations_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("site");
     QTest::addColumn<bool>("granted");
-    QTest::newRow("whole entry") << ":Northside:Beach" << "Beach" << true;
-    QTest::newRow("ignoring case and spaces") << ": northside :Beach" << "NORTHSIDE" << true;
-    QTest::newRow("a longer entry does not grant its beginning") << ":Northside" << "North" << false;
-    QTest::newRow("nor its end") << ":Northside" << "side" << false;
-    QTest::newRow("all locations") << ":All Locations" << "Anywhere" << true;
-    QTest::newRow("nothing ticked") << "" << "Beach" << false;
-    QTest::newRow("empty site") << ":All Locations" << "" << false;
+    QTest::newRow("whole entry") << ":Northside:Beach"
+                                 << "Beach" << true;
+    QTest::newRow("ignoring case and spaces") << ": northside :Beach"
+                                              << "NORTHSIDE" << true;
+    QTest::newRow("a longer entry does not grant its beginning") << ":Northside"
+                                                                 << "North" << false;
+    QTest::newRow("nor its end") << ":Northside"
+                                 << "side" << false;
+    QTest::newRow("all locations") << ":All Locations"
+                                   << "Anywhere" << true;
+    QTest::newRow("nothing ticked") << ""
+                                    << "Beach" << false;
+    QTest::newRow("empty site") << ":All Locations"
+                                << "" << false;
 }
 
 void TstRights::Locations()

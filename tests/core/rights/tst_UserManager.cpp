@@ -129,7 +129,8 @@ TStartSeen TstUserManager::StartAs(const QString& user, const QString& password)
         return seen;
     seen.Administrator = start.UserRights().IsAdministrator();
     seen.Power = start.UserRights().IsPowerUser();
-    seen.ConnectionRole = Scalar(start.Connection(), "SELECT CURRENT_ROLE FROM RDB$DATABASE").toString().trimmed();
+    seen.ConnectionRole =
+        Scalar(start.Connection(), "SELECT CURRENT_ROLE FROM RDB$DATABASE").toString().trimmed();
     QString sql = "SELECT CLIENT_PK FROM CLIENTS WHERE CLIENT_PK IN (8001, 8002)";
     if (!start.Data().LocationFilter().isEmpty())
         sql += " AND " + start.Data().LocationFilter();
@@ -152,21 +153,29 @@ void TstUserManager::SaveChecksComeFirst_data()
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("message");
     const QString ok = "Abc12345xyz";
-    QTest::newRow("new sysdba") << 1 << "sysdba" << ok << ok << "SYSDBA cannot be the User Name for a new user!";
+    QTest::newRow("new sysdba") << 1 << "sysdba" << ok << ok
+                                << "SYSDBA cannot be the User Name for a new user!";
     QTest::newRow("new corvanel") << 1 << "Corvanel" << ok << ok
                                   << "CORVANEL cannot be the User Name for a new user!";
     QTest::newRow("no name") << 1 << "  " << ok << ok << "You must enter a User Name for a new user!";
-    QTest::newRow("no name when modifying") << 2 << "" << ok << ok << "You must enter a User Name for a new user!";
-    QTest::newRow("no passwords") << 2 << "CLERK" << "" << "" << "Please enter and confirm Password...";
-    QTest::newRow("no confirmation") << 1 << "CLERK" << ok << "" << "Please enter and confirm Password...";
-    QTest::newRow("letter case differs") << 1 << "CLERK" << "abc" << "ABC"
+    QTest::newRow("no name when modifying")
+        << 2 << "" << ok << ok << "You must enter a User Name for a new user!";
+    QTest::newRow("no passwords") << 2 << "CLERK"
+                                  << ""
+                                  << ""
+                                  << "Please enter and confirm Password...";
+    QTest::newRow("no confirmation") << 1 << "CLERK" << ok << ""
+                                     << "Please enter and confirm Password...";
+    QTest::newRow("letter case differs") << 1 << "CLERK"
+                                         << "abc"
+                                         << "ABC"
                                          << "Password error! Please re-enter and confirm Password...";
     QTest::newRow("confirmation is longer") << 1 << "CLERK" << ok << ok + "!"
                                             << "Password error! Please re-enter and confirm Password...";
-    QTest::newRow("name that is no identifier")
-        << 1 << "bad\"name" << ok << ok
-        << "\"bad\"name\" cannot be a User Name: it must begin with a letter and hold only letters, digits and "
-           "\"_\".";
+    QTest::newRow("name that is no identifier") << 1 << "bad\"name" << ok << ok
+                                                << "\"bad\"name\" cannot be a User Name: it must begin with "
+                                                   "a letter and hold only letters, digits and "
+                                                   "\"_\".";
 }
 
 void TstUserManager::SaveChecksComeFirst()
@@ -186,9 +195,9 @@ void TstUserManager::SaveChecksComeFirst()
     entry.UserName = name;
     entry.NewPassword = password;
     entry.ConfirmPassword = confirm;
-    QVERIFY_THROWS_EXCEPTION(ESilentAbort, manager.Save(mode == 1 ? TUserManager::TMode::Add
-                                                                   : TUserManager::TMode::Modify,
-                                                         entry));
+    QVERIFY_THROWS_EXCEPTION(
+        ESilentAbort,
+        manager.Save(mode == 1 ? TUserManager::TMode::Add : TUserManager::TMode::Modify, entry));
     QCOMPARE(ws.Messages.Texts(), QStringList{message});
     QVERIFY(!db.IsOpen());
 }
@@ -257,7 +266,7 @@ void TstUserManager::ServiceAccountNeedsItsPassword()
     for (int opening = 0; opening < 2; ++opening) {
         TUserManager manager(*m_db, ws.Settings, ws.Store);
         QVERIFY(manager.Open());
-        QCOMPARE(ws.Messages.Texts(), QStringList());
+        QVERIFY2(ws.Messages.Texts().isEmpty(), qPrintable(ws.Messages.Texts().join('|')));
         int found = 0;
         for (const TUserManager::TUser& user : manager.Users())
             if (user.Name.compare("CORVANEL", Qt::CaseInsensitive) == 0) {
@@ -267,6 +276,8 @@ void TstUserManager::ServiceAccountNeedsItsPassword()
         QCOMPARE(found, 1);
         QCOMPARE(manager.ShownRoleOf("Corvanel"), QString());
         QVERIFY_THROWS_EXCEPTION(ESilentAbort, manager.Delete("corvanel"));
+        QCOMPARE(ws.Messages.Texts(), QStringList{"Corvanel cannot be deleted!"});
+        ws.Messages.Clear();
     }
     TConnectionParams login = m_server.ParamsFor(m_fileName);
     login.User = "CORVANEL";
@@ -355,7 +366,8 @@ void TstUserManager::UserLifecycle()
     QVERIFY(manager.Delete(name));
     QVERIFY(!StartAs(name, password).Started);
     QCOMPARE(grantsOf(), QStringList());
-    QCOMPARE(Scalar(*m_db, "SELECT COUNT(*) FROM USER_ACCESS WHERE USER_NAME = :N", {{"N", name}}).toInt(), 0);
+    QCOMPARE(Scalar(*m_db, "SELECT COUNT(*) FROM USER_ACCESS WHERE USER_NAME = :N", {{"N", name}}).toInt(),
+             0);
 
     // The same name again starts with nothing it did not get.
     entry = TUserManager::NewEntry();

@@ -35,7 +35,8 @@ void TstPasswordDialog::KeysDecide_data()
     QTest::newRow("right entry") << "Secret 1" << int(Qt::Key_Return) << int(QDialog::Accepted) << 1;
     QTest::newRow("keypad enter") << "Secret 1" << int(Qt::Key_Enter) << int(QDialog::Accepted) << 1;
     QTest::newRow("wrong entry") << "secret 1" << int(Qt::Key_Return) << int(QDialog::Rejected) << 1;
-    QTest::newRow("empty entry is not even checked") << "" << int(Qt::Key_Return) << int(QDialog::Rejected) << 0;
+    QTest::newRow("empty entry is not even checked")
+        << "" << int(Qt::Key_Return) << int(QDialog::Rejected) << 0;
     QTest::newRow("escape") << "Secret 1" << int(Qt::Key_Escape) << int(QDialog::Rejected) << 0;
 }
 
@@ -74,7 +75,7 @@ void TstPasswordDialog::NoButtonsAndPlacedAtAThird()
     QVERIFY(dialog.findChildren<QDialogButtonBox*>().isEmpty());
     dialog.show();
     const QRect area = main.frameGeometry();
-    const QRect placed = dialog.frameGeometry();
+    const QRect placed = dialog.geometry();
     QVERIFY2(qAbs(placed.center().x() - area.center().x()) <= 1, "not centred over the main window");
     QVERIFY2(qAbs(placed.top() - (area.top() + (area.height() - placed.height()) / 3)) <= 1,
              "not at a third of the height");
