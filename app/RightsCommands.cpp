@@ -48,7 +48,8 @@ int MaintenanceCode(TCli& cli, const QStringList& raw)
     TSettings settings = SettingsIn(TCliArgs::Parse(raw, {}));
     TMaintenanceCode::Change(settings, SecretFromEnvironment("QUENVAR_MAINTENANCE_CODE"));
     settings.Save(TSettingsFile::Connection);
-    cli.Out() << "The maintenance code is stored (as a one-way hash).\n";
+    cli.Out() << "The maintenance code is stored (as a one-way hash) in "
+              << settings.FilePath(TSettingsFile::Connection) << ".\n";
     return 0;
 }
 
