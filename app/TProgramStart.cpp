@@ -13,7 +13,11 @@
 #include "core/routines/TClientArchive.h"
 #include "core/settings/ESettingsError.h"
 #include "core/settings/SettingKeys.h"
+#include "core/settings/SettingsImage.h"
+#include "core/settings/TProfile.h"
+#include "core/settings/TSecretStore.h"
 #include "core/settings/TSettings.h"
+#include "core/settings/TSmtpPassword.h"
 #include "platform/FileLookup.h"
 #include "platform/Folders.h"
 #include "schema/TSchema.h"
@@ -48,7 +52,7 @@ TProgramStart::~TProgramStart()
 
 bool TProgramStart::IsAdministrator() const
 {
-    return TdmData::IsPrivilegedLogin(m_login) || m_rights.Administrator;
+    return TRights::IsPrivilegedLogin(m_login) || m_rights.IsAdministrator();
 }
 
 void TProgramStart::DeriveFolders()
@@ -174,22 +178,34 @@ bool TProgramStart::Connect()
     return true;
 }
 
-void TProgramStart::Rights()
+void TProgramStart::TakeRights()
 {
-    m_rights = {};
-    if (IsAdministrator())
-        return;
-    m_rights = m_data->RightsFor(m_login);
-    if (!m_rights.Administrator && !m_rights.PowerUser)
+    m_rights = m_data->RightsFor(m_login, m_settings);
+    if (m_rights.IsPrivileged() || m_rights.Role().isEmpty())
         return;
     // The role's rights come only with a connection made under it.
     m_data.reset();
     TConnectionParams params = m_db->Params();
-    params.Role = m_rights.Administrator ? QStringLiteral("ADMINISTRATOR") : QStringLiteral("POWER");
+    params.Role = m_rights.Role();
     m_db->Close();
     m_db->SetParams(params);
     m_db->Open();
     m_data = std::make_unique<TdmData>(*m_db, m_folders.TableSql);
+}
+
+void TProgramStart::MoveLegacySmtpPassword()
+{
+    if (!m_settings.IsPresent(Setting::SmtpPassword))
+        return;
+    // An older installation kept the mail password scrambled in the practice settings, which every login
+    // can read; it moves into this workstation's secret store and out of the file and its stored image.
+    try {
+        TSecretStore store(m_settings);
+        if (TSmtpPassword(m_settings, store).MigrateLegacy())
+            SaveSettingsImage(*m_db, m_settings);
+    } catch (const ESettingsError& error) {
+        ShowMessageBox(error.Text(), TMessageKind::Warning);
+    }
 }
 
 bool TProgramStart::PrepareDatabase()
@@ -226,6 +242,9 @@ bool TProgramStart::PrepareDatabase()
     if (dm.CheckSchemaVersion() == TdmData::TStartUp::EndProgram)
         return false;
     dm.LoadPracticeSettings(m_settings);
+    // The gate follows the practice's settings as the database holds them, not the workstation's copy.
+    m_rights = TRights(m_rights.Login(), m_rights.Role(), m_settings);
+    MoveLegacySmtpPassword();
     if (m_hooks.SplashText)
         m_hooks.SplashText(QStringLiteral("Opening Tables..."));
     dm.OpenSharedDatasets(m_hooks.SplashProgress);
@@ -246,7 +265,7 @@ bool TProgramStart::Run()
         return false;
     m_data = std::make_unique<TdmData>(*m_db, m_folders.TableSql);
     try {
-        Rights();
+        TakeRights();
     } catch (const EDbError&) {
         Finish();
         ShowMessageBox(QStringLiteral("Could not connect to Quenvar 5.0!\r\rPlease check your username and "
@@ -295,4 +314,12 @@ void TProgramStart::Finish()
         }
     }
     m_db.reset();
+    if (m_resetProfile && !m_folders.Profile.isEmpty()) {
+        m_resetProfile = false;
+        const QStringList kept = TProfile(m_folders.Profile, TFolders::LoginName()).ResetUserProfile();
+        if (!kept.isEmpty())
+            ShowMessageBox(QStringLiteral("These preference files could not be deleted:\r") +
+                               kept.join(QLatin1Char('\r')),
+                           TMessageKind::Warning);
+    }
 }

@@ -59,24 +59,31 @@ public:
     const TRunFolders& Folders() const { return m_folders; }
     QString Login() const { return m_login; }
     bool IsAdministrator() const;
-    bool IsPowerUser() const { return m_rights.PowerUser; }
+    bool IsPowerUser() const { return m_rights.IsPowerUser(); }
+    // What the login may do, for the whole run.
+    const TRights& UserRights() const { return m_rights; }
     TConnection& Connection() { return *m_db; }
     TdmData& Data() { return *m_data; }
 
-    // Ends the run's use of the database: datasets closed, connection closed.
+    // Ends the run's use of the database: datasets closed, connection closed; then, when the user asked
+    // for the program's default preferences, the user's profile files are deleted.
     void Finish();
+    // "Default Preferences": the profile is not kept past this run.
+    void ResetProfileAtFinish() { m_resetProfile = true; }
 
 private:
     void DeriveFolders();
     bool Connect();
-    void Rights();
+    void TakeRights();
+    void MoveLegacySmtpPassword();
     bool PrepareDatabase();
 
     TSettings& m_settings;
     TStartHooks m_hooks;
     TRunFolders m_folders;
     QString m_login = QStringLiteral("SYSDBA");
-    TdmData::TRights m_rights;
+    TRights m_rights;
+    bool m_resetProfile = false;
     std::unique_ptr<TConnection> m_db;
     std::unique_ptr<TdmData> m_data;
     std::unique_ptr<TPtaSaveRules> m_ptaRules;

@@ -1,6 +1,7 @@
 #include "app/AudiologyCommands.h"
 #include "app/ClaimsCommands.h"
 #include "app/ClaimCommands.h"
+#include "app/RightsCommands.h"
 #include "app/RtfCommands.h"
 #include "app/TCli.h"
 #include "core/db/TConnection.h"
@@ -35,6 +36,7 @@ int main(int argc, char* argv[])
         RegisterRtfCommands(cli);
         RegisterClaimsCommands(cli);
         RegisterClaimCommands(cli);
+        RegisterRightsCommands(cli);
         rc = cli.Run(app.arguments().mid(1));
     }
     out.flush();

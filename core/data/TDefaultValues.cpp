@@ -3,6 +3,7 @@
 #include "core/routines/ObjectId.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QFile>
 #include <QStringList>
 #include <stdexcept>
@@ -157,6 +158,15 @@ bool TDefaultValues::Fits(const QString& expression, const TColumn& column, bool
     if (upper == u"'T'" || upper == u"'F'" || upper == u"\"T\"" || upper == u"\"F\"")
         return isFlag || (isText && column.Length == 1);
     return !isFlag && textFits(Evaluate(e, QString()).toString().size());
+}
+
+QList<QPair<QString, QString>> TDefaultValues::Entries() const
+{
+    QList<QPair<QString, QString>> entries;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it)
+        entries.append({it.key(), it.value()});
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 QString TDefaultValues::ExpressionFor(const QString& column, const QString& domain) const

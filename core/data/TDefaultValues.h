@@ -3,6 +3,8 @@
 #include "core/db/TColumn.h"
 
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -41,6 +43,8 @@ public:
             m_patterns << key;
     }
     int Count() const { return int(m_values.size()); }
+    // Every name and its expression, by name.
+    QList<QPair<QString, QString>> Entries() const;
 
 private:
     QHash<QString, QString> m_values;

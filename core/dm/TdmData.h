@@ -4,6 +4,7 @@
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetRules.h"
 #include "core/dm/TPracticeOptions.h"
+#include "core/rights/TRights.h"
 
 #include <QHash>
 #include <QObject>
@@ -28,11 +29,6 @@ public:
     // What the start-up should do after a step. UpdateFailed: the update was rolled back and said so;
     // the start goes on, but no later update may build on it.
     enum class TStartUp { Continue, EndProgram, UpdateFailed };
-    struct TRights
-    {
-        bool Administrator = false;
-        bool PowerUser = false;
-    };
 
     TdmData(TConnection& db, const QString& tableSqlFolder, QObject* parent = nullptr);
     ~TdmData() override;
@@ -56,8 +52,10 @@ public:
 
     // Start-up, on an open connection.
     // The server administrator and the service account: administrators whatever their roles.
-    static bool IsPrivilegedLogin(const QString& login);
-    TRights RightsFor(const QString& login);
+    static bool IsPrivilegedLogin(const QString& login) { return TRights::IsPrivilegedLogin(login); }
+    // The login's rights: its role from `Roles`, whether rights are in force and the password gate from
+    // the settings.
+    TRights RightsFor(const QString& login, const TSettings& settings);
     TStartUp CheckSchemaVersion();
     TStartUp UpdateDatabaseSchema(const QString& version);
     // Schema versions compare part by part as numbers ("5.0.10.1" is after "5.0.9.2"): negative, 0 or

@@ -7,6 +7,7 @@
 #include "core/dm/ScalarQuery.h"
 #include "core/dm/TdmData.h"
 #include "core/messages/TMessenger.h"
+#include "core/rights/UserAccess.h"
 #include "core/routines/DateRoutines.h"
 #include "core/settings/ESettingsError.h"
 #include "core/settings/SettingKeys.h"
@@ -50,32 +51,22 @@ QVariant NullIfEmpty(const QString& text)
 
 } // namespace
 
-bool TdmData::IsPrivilegedLogin(const QString& login)
-{
-    return login.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0 ||
-           login.compare(QLatin1String("CORVANEL"), Qt::CaseInsensitive) == 0;
-}
-
 QString TdmData::LoginName() const
 {
     return m_session.UserName();
 }
 
-TdmData::TRights TdmData::RightsFor(const QString& login)
+TRights TdmData::RightsFor(const QString& login, const TSettings& settings)
 {
-    TRights rights;
-    if (IsPrivilegedLogin(login)) {
-        rights.Administrator = true;
-        return rights;
-    }
+    if (TRights::IsPrivilegedLogin(login))
+        return TRights(login, QString(), settings);
     RefreshDataset(Roles, m_tableSqlFolder);
     // Rows come by login, then role, so a login holding both roles is met with ADMINISTRATOR first.
-    if (Roles.Locate(QStringLiteral("RDB$USER"), login.trimmed(), true)) {
-        const QString role = Roles.FieldValue(QStringLiteral("ROLE_NAME")).toString().trimmed();
-        rights.Administrator = role == QLatin1String("ADMINISTRATOR");
-        rights.PowerUser = role == QLatin1String("POWER");
-    }
-    return rights;
+    QList<TRoleGrant> grants;
+    for (bool more = Roles.First(); more; more = Roles.Next())
+        grants.append({Roles.FieldValue(QStringLiteral("RDB$USER")).toString(),
+                       Roles.FieldValue(QStringLiteral("ROLE_NAME")).toString()});
+    return TRights(login, TRights::RoleOf(grants, login), settings);
 }
 
 int TdmData::CompareVersions(const QString& a, const QString& b)
@@ -280,11 +271,8 @@ QString TdmData::BuildLocationFilter(const QString& login)
         locations = st.Value(0).toString();
     }
     // LOCATIONS holds whole entries, each introduced by ":"; a site matches only an entry of its own name.
-    QStringList entries;
-    for (const QString& entry : locations.split(QLatin1Char(':')))
-        if (!entry.trimmed().isEmpty())
-            entries << entry.trimmed();
-    if (entries.contains(QLatin1String("All Locations"), Qt::CaseInsensitive))
+    const QStringList entries = UserAccess::DecodeLocations(locations);
+    if (UserAccess::GrantsAllLocations(entries))
         return m_locationFilter;
     QString filter = QStringLiteral("(SITE_PK IN (-1");
     TTransaction tr(m_db);
@@ -292,7 +280,7 @@ QString TdmData::BuildLocationFilter(const QString& login)
     sites.Execute();
     while (sites.Next()) {
         const QString location = sites.Value(1).toString().trimmed();
-        if (!location.isEmpty() && entries.contains(location, Qt::CaseInsensitive))
+        if (UserAccess::GrantsLocation(entries, location))
             filter += QLatin1Char(',') + QString::number(sites.Value(0).toLongLong());
     }
     m_locationFilter = filter + QStringLiteral("))");

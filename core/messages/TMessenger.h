@@ -64,6 +64,14 @@ public:
     {
         return AskText(caption, prompt, value);
     }
+    // The supervisor password prompt of the password gate: true only when an entry that `accepts` takes
+    // was given. The desktop program's prompt has no buttons; elsewhere it is an ordinary password prompt.
+    virtual bool AskGatePassword(const std::function<bool(const QString& entry)>& accepts)
+    {
+        QString entry;
+        return AskPassword(QStringLiteral("Enter Password"), QStringLiteral("Enter Password:"), entry) &&
+               accepts(entry);
+    }
     virtual std::unique_ptr<TWaitWindow> OpenWaitWindow(const QString& text) = 0;
     // The main window's progress bar: `maximum` 0 resets it.
     virtual void Progress(int position, int maximum) {}

@@ -104,6 +104,8 @@ const TSettingKey Setting::ExportButton = Define(Connection("Export", "Button", 
 const TSettingKey Setting::ScrambleKey =
     Define(Ranged(0, 65535, Connection("Connection", "ScrambleKey", Integer, "46499")));
 const TSettingKey Setting::SecretKey = Define(Secret(Connection("Connection", "SecretKey", Text, "")));
+// Set by whoever maintains the installation, never by the program itself.
+const TSettingKey Setting::MaintenanceCode = Define(Secret(Connection("User", "MaintenanceCode", Text, "")));
 const TSettingKey Setting::InitialSerialNo =
     Define(Secret(Connection("Connection", "InitialSerialNo", Text, "")));
 

@@ -27,6 +27,7 @@ extern const TSettingKey LocalPassword;
 extern const TSettingKey ExportButton;
 extern const TSettingKey ScrambleKey; // key of the reversible scramble of older stored passwords
 extern const TSettingKey SecretKey;   // per-installation key of the encrypted secrets file, made on first use
+extern const TSettingKey MaintenanceCode; // salted one-way hash of the maintenance code; empty: none
 extern const TSettingKey InitialSerialNo; // hash of the supervisor password set up with the installation,
                                           // used until the practice sets its own
 

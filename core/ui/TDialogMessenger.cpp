@@ -1,6 +1,7 @@
 #include "core/ui/TDialogMessenger.h"
 
 #include "core/ui/AskTextDialog.h"
+#include "core/ui/PasswordDialog.h"
 #include "core/ui/CVMessageDialog.h"
 #include "core/ui/MessageForm.h"
 
@@ -85,6 +86,12 @@ bool TDialogMessenger::AskPassword(const QString& caption, const QString& prompt
         return false;
     value = dialog.Value();
     return true;
+}
+
+bool TDialogMessenger::AskGatePassword(const std::function<bool(const QString&)>& accepts)
+{
+    TdlgPassword dialog(accepts, m_mainWindow);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 std::unique_ptr<TWaitWindow> TDialogMessenger::OpenWaitWindow(const QString& text)

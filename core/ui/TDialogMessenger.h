@@ -27,6 +27,7 @@ public:
                    TAlignment alignment) override;
     bool AskText(const QString& caption, const QString& prompt, QString& value) override;
     bool AskPassword(const QString& caption, const QString& prompt, QString& value) override;
+    bool AskGatePassword(const std::function<bool(const QString& entry)>& accepts) override;
     std::unique_ptr<TWaitWindow> OpenWaitWindow(const QString& text) override;
     void Progress(int position, int maximum) override;
     void SetBusy(bool busy) override;

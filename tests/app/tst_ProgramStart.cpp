@@ -38,6 +38,7 @@ class TstProgramStart : public QObject
     Q_OBJECT
 private slots:
     void LocalStartOpensThePractice();
+    void DefaultPreferencesDeleteTheProfileAtFinish();
     void WrongPasswordEndsWithTheConnectionMessage_data();
     void WrongPasswordEndsWithTheConnectionMessage();
     void TroublesOnTheWayAreSaidAndTheStartGoesOn();
@@ -136,6 +137,29 @@ void TstProgramStart::NewPracticeFileThatCannotBeMadeEndsTheStart()
     QVERIFY2(messages.Texts().first().contains(folder.filePath("blocker/Database")),
              qPrintable(messages.Texts().first()));
     QVERIFY(!QFile::exists(path));
+}
+
+void TstProgramStart::DefaultPreferencesDeleteTheProfileAtFinish()
+{
+    TTestDatabase database;
+    const QString folder = database.TempDir() + "/settings";
+    QDir().mkpath(folder);
+    WriteConnectionFile(folder, "[Connection]\nDatabase=" + database.Path() + "\n");
+    TScriptedMessenger messages;
+    TMessengerScope scope(messages);
+    TSettings settings(FoldersIn(folder));
+    TProgramStart start(settings, TStartHooks{});
+    QVERIFY(start.Run());
+    const QDir profiles(start.Folders().Profile);
+    const QString user = TFolders::LoginName();
+    for (const QString& name : {user + ".Main.cfg", user + ".mru", user + "2.cfg"}) {
+        QFile file(profiles.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    start.ResetProfileAtFinish();
+    start.Finish();
+    QCOMPARE(profiles.entryList(QDir::Files), QStringList{user + "2.cfg"});
+    QCOMPARE(messages.Texts(), QStringList());
 }
 
 void TstProgramStart::WrongPasswordEndsWithTheConnectionMessage_data()

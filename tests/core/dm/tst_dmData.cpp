@@ -320,9 +320,9 @@ void TstDmData::Rights()
     for (const char* grant :
          {"GRANT POWER TO USER PAT", "GRANT POWER TO USER ROBIN", "GRANT ADMINISTRATOR TO USER ROBIN"})
         Exec(f.Database.Db(), QString::fromLatin1(grant));
-    const TdmData::TRights rights = f.Dm.RightsFor(login);
-    QTEST(rights.Administrator, "administrator");
-    QTEST(rights.PowerUser, "powerUser");
+    const TRights rights = f.Dm.RightsFor(login, f.Settings);
+    QTEST(rights.IsAdministrator(), "administrator");
+    QTEST(rights.IsPowerUser(), "powerUser");
 }
 
 void TstDmData::FirstStartSeedsReferenceRows()
