@@ -1,6 +1,7 @@
 #include "app/TProgramStart.h"
 
 #include "app/TAppPaths.h"
+#include "clients/ClientRules.h"
 #include "clinical/PtaSaveRules.h"
 #include "core/data/TDefaultValues.h"
 #include "core/db/EDbError.h"
@@ -8,7 +9,9 @@
 #include "core/messages/TMessenger.h"
 #include "core/routines/ApplicationException.h"
 #include "core/routines/TClientArchive.h"
+#include "core/settings/ESettingsError.h"
 #include "core/settings/SettingKeys.h"
+#include "core/settings/TSecretStore.h"
 #include "core/settings/TSettings.h"
 #include "platform/FileLookup.h"
 #include "platform/Folders.h"
@@ -179,10 +182,19 @@ bool TProgramStart::PrepareDatabase()
     };
     m_ptaRules = std::make_unique<TPtaSaveRules>(dm.Clients, dm.Reports, dm.Rules(), m_settings);
     m_ptaRules->Install(dm.Reports_PTA);
+    m_secrets = std::make_unique<TSecretStore>(m_settings);
+    m_clientRules = std::make_unique<TClientRules>(dm, m_settings, *m_secrets);
+    m_clientRules->Install();
 
     if (dm.CheckSchemaVersion() == TdmData::TStartUp::EndProgram)
         return false;
     dm.LoadPracticeSettings(m_settings);
+    // PDF passwords an older installation stored as typed are sealed once the column can hold them.
+    try {
+        m_clientRules->Cipher().SealStoredPasswords(*m_db);
+    } catch (const ESettingsError& error) {
+        ShowMessageBox(error.Text(), TMessageKind::Warning);
+    }
     if (m_hooks.SplashText)
         m_hooks.SplashText(QStringLiteral("Opening Tables..."));
     dm.OpenSharedDatasets(m_hooks.SplashProgress);
@@ -232,7 +244,9 @@ bool TProgramStart::Run()
 void TProgramStart::Finish()
 {
     m_ptaRules.reset();
+    m_clientRules.reset();
     m_data.reset();
+    m_secrets.reset();
     if (m_db && m_db->IsOpen()) {
         try {
             m_db->Close();

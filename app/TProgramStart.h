@@ -10,6 +10,8 @@
 class TConnection;
 class TSettings;
 class TPtaSaveRules;
+class TClientRules;
+class TSecretStore;
 
 // The folders and values a run derives from "Firebird.ini" before it connects.
 struct TRunFolders
@@ -59,6 +61,8 @@ public:
     bool IsPowerUser() const { return m_rights.PowerUser; }
     TConnection& Connection() { return *m_db; }
     TdmData& Data() { return *m_data; }
+    // The client record's rules, for the main window to give its hooks to.
+    TClientRules* ClientRules() { return m_clientRules.get(); }
 
     // Ends the run's use of the database: datasets closed, connection closed.
     void Finish();
@@ -77,4 +81,6 @@ private:
     std::unique_ptr<TConnection> m_db;
     std::unique_ptr<TdmData> m_data;
     std::unique_ptr<TPtaSaveRules> m_ptaRules;
+    std::unique_ptr<TSecretStore> m_secrets;
+    std::unique_ptr<TClientRules> m_clientRules;
 };
