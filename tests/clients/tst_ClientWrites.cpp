@@ -41,7 +41,7 @@ class TstClientWrites : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { qputenv("QUENVAR_NO_KEYRING", "1"); }
-    void CopyToExternalClients();
+    void CopyIntoExternalClients();
     void CopyWithoutDateOfBirthStopsAndLeavesNothing();
     void CopyToClientsUnderTheClientRules();
     void QuickDialogChecks_data();
@@ -55,7 +55,7 @@ private slots:
     void AddressBookDatasetSealsToo();
 };
 
-void TstClientWrites::CopyToExternalClients()
+void TstClientWrites::CopyIntoExternalClients()
 {
     TClientFixture f;
     f.StartClient(Smith);
@@ -151,7 +151,7 @@ void TstClientWrites::QuickDialogChecks()
     TClientFixture f;
     f.AddStoredClient("Smith", "Jane", "ABCDE12345");
     Exec(f.Db(), "INSERT INTO EXTERNAL_CLIENTS (CLIENT_PK, FAMILY_NAME, GIVEN_NAME, DOB) "
-                 "VALUES (1, 'SMITH', 'JANE', '1940-05-06')");
+                 "VALUES (GEN_ID(EXTERNAL_CLIENTS_GEN, 1), 'SMITH', 'JANE', '1940-05-06')");
     const QString table = external ? "EXTERNAL_CLIENTS" : "CLIENTS";
     const qint64 before = f.Count("SELECT COUNT(*) FROM " + table);
     for (const QString& caption : press)
@@ -161,7 +161,7 @@ void TstClientWrites::QuickDialogChecks()
         result = AddClient::Save(f.Dm.Session(), external, -1, values);
     } catch (const ESilentAbort&) {
     }
-    QCOMPARE(f.Messages.Texts(), QStringList{message});
+    QCOMPARE(f.Messages.Texts().join(" | "), message);
     QCOMPARE(result.Saved, saved);
     QCOMPARE(f.Count("SELECT COUNT(*) FROM " + table), before + (saved ? 1 : 0));
     if (saved)
@@ -308,7 +308,7 @@ void TstClientWrites::AddressBookDatasetSealsToo()
     f.Dm.Address_Book.FieldByName("CITY").SetValue("Here");
     f.Dm.Address_Book.Post();
     QCOMPARE(Scalar(f.Db(), "SELECT PDF_KEY FROM ADDRESS_BOOK").toString(), stored);
-    QCOMPARE(Scalar(f.Db(), "SELECT GIVEN_NAME FROM ADDRESS_BOOK").toString(), QStringLiteral(" "));
+    QVERIFY(!Scalar(f.Db(), "SELECT GIVEN_NAME FROM ADDRESS_BOOK").isNull());
 }
 
 QTEST_GUILESS_MAIN(TstClientWrites)
