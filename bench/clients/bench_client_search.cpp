@@ -72,10 +72,10 @@ int main(int argc, char* argv[])
                        QStringLiteral(" WHERE UPPER(C.FAMILY_NAME) STARTING WITH :P ORDER BY C.LIST_NAME"),
                    QStringLiteral("SMI")};
     TClientSearchCriteria postcode;
-    postcode.Postcode = QStringLiteral("2026");
-    cases << TCase{"postcode 2026", postcode,
+    postcode.Postcode = QStringLiteral("2750");
+    cases << TCase{"postcode 2750", postcode,
                    columns + QStringLiteral(" WHERE UPPER(C.POSTCODE) STARTING WITH :P ORDER BY C.LIST_NAME"),
-                   QStringLiteral("2026")};
+                   QStringLiteral("2750")};
 
     for (const TCase& test : cases) {
         const TSearchStatement statement = ClientSearch::Build(test.Criteria);
