@@ -3,6 +3,7 @@
 #include "app/TAppPaths.h"
 #include "claims/ClaimRules.h"
 #include "claims/ProviderRules.h"
+#include "clients/ClientRules.h"
 #include "clinical/PtaSaveRules.h"
 #include "devices/FittingRules.h"
 #include "core/data/TDefaultValues.h"
@@ -236,6 +237,9 @@ bool TProgramStart::PrepareDatabase()
     m_claimRules->Install();
     m_fittingRules = std::make_unique<TFittingRules>(dm, m_settings);
     m_fittingRules->Install();
+    m_secrets = std::make_unique<TSecretStore>(m_settings);
+    m_clientRules = std::make_unique<TClientRules>(dm, m_settings, *m_secrets);
+    m_clientRules->Install();
 
     // Without a checked schema, the practice's settings and the shared datasets there is nothing a
     // screen could safely work on: a failure here ends the start.
@@ -245,6 +249,12 @@ bool TProgramStart::PrepareDatabase()
     // The gate follows the practice's settings as the database holds them, not the workstation's copy.
     m_rights = TRights(m_rights.Login(), m_rights.Role(), m_settings);
     MoveLegacySmtpPassword();
+    // PDF passwords an older installation stored as typed are sealed once the column can hold them.
+    try {
+        m_clientRules->Cipher().SealStoredPasswords(*m_db);
+    } catch (const ESettingsError& error) {
+        ShowMessageBox(error.Text(), TMessageKind::Warning);
+    }
     if (m_hooks.SplashText)
         m_hooks.SplashText(QStringLiteral("Opening Tables..."));
     dm.OpenSharedDatasets(m_hooks.SplashProgress);
@@ -306,7 +316,9 @@ void TProgramStart::Finish()
     m_claimRules.reset();
     m_providerRules.reset();
     m_ptaRules.reset();
+    m_clientRules.reset();
     m_data.reset();
+    m_secrets.reset();
     if (m_db && m_db->IsOpen()) {
         try {
             m_db->Close();

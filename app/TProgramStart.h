@@ -13,6 +13,8 @@ class TPtaSaveRules;
 class TProviderRules;
 class TClaimRules;
 class TFittingRules;
+class TClientRules;
+class TSecretStore;
 
 // The folders and values a run derives from "Firebird.ini" before it connects.
 struct TRunFolders
@@ -64,6 +66,8 @@ public:
     const TRights& UserRights() const { return m_rights; }
     TConnection& Connection() { return *m_db; }
     TdmData& Data() { return *m_data; }
+    // The client record's rules, for the main window to give its hooks to.
+    TClientRules* ClientRules() { return m_clientRules.get(); }
 
     // Ends the run's use of the database: datasets closed, connection closed; then, when the user asked
     // for the program's default preferences, the user's profile files are deleted.
@@ -92,4 +96,6 @@ private:
     std::unique_ptr<TProviderRules> m_providerRules;
     std::unique_ptr<TClaimRules> m_claimRules;
     std::unique_ptr<TFittingRules> m_fittingRules;
+    std::unique_ptr<TSecretStore> m_secrets;
+    std::unique_ptr<TClientRules> m_clientRules;
 };

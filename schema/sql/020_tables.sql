@@ -1137,7 +1137,8 @@ CREATE TABLE ADDRESS_BOOK (
     EMAIL_ADDRESS            VARCHAR(100),
     PROVIDER_NUMBER          VARCHAR(20),
     USE_EMAIL                BOOLEANN,
-    PDF_KEY                  VARCHAR(10),
+    /* Sealed with the installation's key, never the password as typed (at most 10 characters). */
+    PDF_KEY                  VARCHAR(100),
     IS_ACTIVE                BOOLEANY,
     TAG                      INTEGER,
     LIST_NAME                VARCHAR(62) COMPUTED BY (

@@ -5,6 +5,9 @@ CREATE INDEX IX_CLIENTS_OBJECT_ID ON CLIENTS (OBJECT_ID);
 CREATE INDEX IX_CLIENTS_NAME ON CLIENTS (FAMILY_NAME, GIVEN_NAME);
 CREATE INDEX IX_CLIENTS_OHS_NUMBER ON CLIENTS (OHS_NUMBER);
 CREATE INDEX IX_CLIENTS_UPDATED ON CLIENTS (UPDATED);
+/* The client search compares the upper-cased family name and postcode with what is typed so far. */
+CREATE INDEX IX_CLIENTS_UPPER_FAMILY ON CLIENTS COMPUTED BY (UPPER(FAMILY_NAME));
+CREATE INDEX IX_CLIENTS_UPPER_POSTCODE ON CLIENTS COMPUTED BY (UPPER(POSTCODE));
 /* The client list's order, LIST_NAME then CLIENT_PK, as one key the engine can walk: a practice with
    hundreds of thousands of clients opens its list without sorting them all. Character 1 sorts below
    every character a name holds, so the name decides before the key does. */
