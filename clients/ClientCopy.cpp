@@ -1,5 +1,8 @@
 #include "clients/ClientCopy.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
@@ -55,7 +58,17 @@ qint64 CopyToExternalClients(TdmData& dm)
     TDataset target(dm.Session(), dm.PMI.Name());
     target.SetSql(QStringLiteral("SELECT * FROM EXTERNAL_CLIENTS WHERE 1 = 0"));
     target.SetBlankIsNull(true);
-    target.Events() = dm.PMI.Events();
+    // The copy's rows go through whatever PMI's handlers do to a new row, whoever subscribed them.
+    std::vector<TEventToken> rules;
+    TDatasetEvents& pmi = dm.PMI.Events();
+    TDatasetEvents& events = target.Events();
+    for (auto [from, to] :
+         {std::pair{&pmi.NewRecord, &events.NewRecord}, std::pair{&pmi.BeforeInsert, &events.BeforeInsert},
+          std::pair{&pmi.AfterInsert, &events.AfterInsert}, std::pair{&pmi.BeforePost, &events.BeforePost},
+          std::pair{&pmi.AfterPost, &events.AfterPost}})
+        rules.push_back(to->Subscribe([from](TDataset& ds) { (*from)(ds); }, THandlerTier::DataModule));
+    rules.push_back(events.DataChange.Subscribe(
+        [&pmi](TDataset& ds, TField* field) { pmi.DataChange(ds, field); }, THandlerTier::DataModule));
     target.Open();
     const qint64 key = CopyClientRecord(dm.Clients, target);
     target.Close();
