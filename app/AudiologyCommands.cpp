@@ -11,21 +11,6 @@ namespace {
 
 const char* const Usage = "audiology pta|classify|abr|ecog|normalise [--input FILE]   (JSON in, JSON out)";
 
-QByteArray ReadInput(const TCliArgs& args)
-{
-    QFile file;
-    if (args.Options.contains(QStringLiteral("input"))) {
-        file.setFileName(args.Option(QStringLiteral("input")));
-        if (!file.open(QIODevice::ReadOnly))
-            throw EUsage(QStringLiteral("Cannot read the input file %1: %2")
-                             .arg(file.fileName(), file.errorString())
-                             .toStdString());
-    } else if (!file.open(stdin, QIODevice::ReadOnly)) {
-        throw EUsage("Cannot read standard input");
-    }
-    return file.readAll();
-}
-
 int Audiology(TCli& cli, const QStringList& raw)
 {
     if (raw.contains(QStringLiteral("--help")) || raw.value(0) == QLatin1String("help")) {
@@ -42,7 +27,7 @@ int Audiology(TCli& cli, const QStringList& raw)
     }
     try {
         const TAudiologyCalculator::TResult result =
-            TAudiologyCalculator::Run(args.Positional.first(), ReadInput(args));
+            TAudiologyCalculator::Run(args.Positional.first(), ReadInputDocument(args));
         cli.Out() << QString::fromUtf8(result.Json);
         cli.Out().flush();
         return result.Failed ? 1 : 0;

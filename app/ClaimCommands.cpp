@@ -54,21 +54,6 @@ The result is one JSON object:
 Exit status: 0 passed or saved, 3 stopped or refused, 2 wrong arguments, 1 database error.
 )";
 
-QByteArray ReadInput(const TCliArgs& args)
-{
-    QFile file;
-    if (args.Options.contains(QStringLiteral("input"))) {
-        file.setFileName(args.Option(QStringLiteral("input")));
-        if (!file.open(QIODevice::ReadOnly))
-            throw EUsage(QStringLiteral("Cannot read the input file %1: %2")
-                             .arg(file.fileName(), file.errorString())
-                             .toStdString());
-    } else if (!file.open(stdin, QIODevice::ReadOnly)) {
-        throw EUsage("Cannot read standard input");
-    }
-    return file.readAll();
-}
-
 int Price(TCli& cli, const QStringList& raw)
 {
     const TCliArgs args =
@@ -77,7 +62,7 @@ int Price(TCli& cli, const QStringList& raw)
     if (!args.Options.contains(QStringLiteral("db")))
         throw EUsage("claims price needs --db DSN");
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(ReadInput(args), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(ReadInputDocument(args), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         throw EUsage(QStringLiteral("The input is not one JSON object: %1")
                          .arg(parseError.errorString())

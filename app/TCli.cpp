@@ -63,6 +63,21 @@ int TCli::Run(const QStringList& args)
     }
 }
 
+QByteArray ReadInputDocument(const TCliArgs& args)
+{
+    QFile file;
+    if (args.Options.contains(QStringLiteral("input"))) {
+        file.setFileName(args.Option(QStringLiteral("input")));
+        if (!file.open(QIODevice::ReadOnly))
+            throw EUsage(QStringLiteral("Cannot read the input file %1: %2")
+                             .arg(file.fileName(), file.errorString())
+                             .toStdString());
+    } else if (!file.open(stdin, QIODevice::ReadOnly)) {
+        throw EUsage("Cannot read standard input");
+    }
+    return file.readAll();
+}
+
 TCliArgs TCliArgs::Parse(const QStringList& args, const QStringList& known)
 {
     TCliArgs result;

@@ -2,6 +2,7 @@
 
 #include "core/db/TConnectionParams.h"
 
+#include <QByteArray>
 #include <QMultiMap>
 #include <QStringList>
 #include <QTextStream>
@@ -57,6 +58,9 @@ struct TCliArgs
         return Options.contains(name) ? Options.value(name) : fallback;
     }
 };
+
+// The document named by --input, or standard input without it; EUsage when it cannot be read.
+QByteArray ReadInputDocument(const TCliArgs& args);
 
 // The connection a command's --db, --user and --role name; the password comes from QUENVAR_PASSWORD.
 TConnectionParams ParamsFrom(const TCliArgs& args, const QString& dsn);
