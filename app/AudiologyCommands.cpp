@@ -4,7 +4,6 @@
 #include "clinical/EAudiologyInput.h"
 #include "clinical/TAudiologyCalculator.h"
 
-#include <QFile>
 #include <cstdio>
 
 namespace {

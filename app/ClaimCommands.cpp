@@ -11,7 +11,6 @@
 #include "core/settings/SettingsImage.h"
 #include "core/settings/TSettings.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QTemporaryDir>
