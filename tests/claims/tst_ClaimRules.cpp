@@ -113,6 +113,7 @@ void TstClaimRules::NewClaimDefaults()
     QCOMPARE(f.Get("SITE_NUMBER").toString(), QStringLiteral("S1"));
     QCOMPARE(f.Get("OHS_NUMBER").toString(), QStringLiteral("ABCDE12345-15012021"));
     QCOMPARE(f.Get("L_3FAHL").toInt(), 45);
+    f.Messages.Press("&OK"); // "Discard changes?"
     f.Dm.Claims.Cancel();
 
     // The client's own site and practitioner come before the Minor CSID's.
@@ -172,6 +173,7 @@ void TstClaimRules::FeeDoesNotDependOnTheOrderOfEntry()
     f.Set("SERVICE_DATE", QDate(2016, 7, 1));
     const QString itemFirst = f.MoneyText("MAINTENANCE_AMOUNT");
     const bool itemFirstPays = f.Dm.Claims.FieldByName("WILL_PAY_FEE").AsBoolean();
+    f.Messages.Press("&OK"); // "Discard changes?"
     f.Dm.Claims.Cancel();
     f.NewClaim(QDate(2016, 7, 1), "700");
     QCOMPARE(f.MoneyText("MAINTENANCE_AMOUNT"), itemFirst);
@@ -620,6 +622,7 @@ void TstClaimRules::PairedClaimThroughInsertEditCancelDelete()
     f.Messages.Press("&Yes");
     f.Dm.Claims.Edit();
     f.Set("SITE_NUMBER", "S9");
+    f.Messages.Press("&OK"); // "Discard changes?"
     f.Dm.Claims.Cancel();
     QCOMPARE(f.Scalar("SELECT SITE_NUMBER FROM CLAIMS WHERE ITEM = '777'").toString(), QStringLiteral("S3"));
 
