@@ -50,14 +50,11 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
-    if (argc < 2) {
-        out << "Usage: bench_client_search DATABASE [RUNS]\n";
+    const auto args = ParseBenchArgs(argc, argv, "bench_client_search", 5, out);
+    if (!args)
         return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    TConnectionParams params;
-    params.Database = QString::fromLocal8Bit(argv[1]);
-    TConnection db(params);
+    const int runs = args->Runs;
+    TConnection db(args->Params);
     db.Open();
     TDataSession session(db);
     session.Table(QStringLiteral("CLIENTS"));

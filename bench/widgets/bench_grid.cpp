@@ -48,14 +48,11 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    if (argc < 2) {
-        out << "Usage: bench_grid DATABASE [RUNS]\n";
+    const auto args = ParseBenchArgs(argc, argv, "bench_grid", 3, out);
+    if (!args)
         return 2;
-    }
-    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
-    TConnectionParams params;
-    params.Database = QString::fromLocal8Bit(argv[1]);
-    TConnection db(params);
+    const int runs = args->Runs;
+    TConnection db(args->Params);
     db.Open();
     TDataSession session(db);
     session.Table(QStringLiteral("CLIENTS"));
