@@ -22,6 +22,7 @@
 #include "core/ui/TLayoutStore.h"
 #include "forms/BrowseForm.h"
 #include "forms/CodeLists.h"
+#include "forms/ExplorerForm.h"
 #include "forms/TableForm.h"
 
 #include <QAction>
@@ -178,6 +179,8 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
         return browse;
     });
     RegisterWorkArea(QStringLiteral("frmTable"), [this](QWidget* parent) { return new TfrmTable(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmExplorer"),
+                     [this](QWidget* parent) { return new TfrmExplorer(FormContext(), parent); });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
