@@ -68,6 +68,29 @@ void TfrmBrowse::FormShow()
     }
     Grid()->SetEditable(m_editing && dataset && !dataset->IsReadOnly());
     UpdateRecordCount();
+    // The command groups show too much for a list: the table browser's own commands go, and the browser
+    // shows its import, which no group holds.
+    const bool browser = m_tables != nullptr;
+    SetCommandVisible(QStringLiteral("dxbTables"), browser);
+    SetCommandVisible(QStringLiteral("dxbImportData"), browser && m_editing);
+    if (browser) {
+        SetCommandVisible(QStringLiteral("dxbParams"), false);
+        SetCommandVisible(QStringLiteral("dxbExportQuery"), m_editing);
+    } else {
+        SetCommandVisible(QStringLiteral("dxbAutoWidth"), false);
+        SetCommandVisible(QStringLiteral("dxbExpandGroups"), false);
+    }
+    if (Host())
+        Host()->NavigatorChanged();
+}
+
+void TfrmBrowse::SetCommandVisible(const QString& command, bool visible)
+{
+    if (!Host())
+        return;
+    if (QWidget* main = window(); main && main != this)
+        if (QAction* action = main->findChild<QAction*>(command))
+            action->setVisible(visible);
 }
 
 void TfrmBrowse::InstallHandlers()
@@ -215,6 +238,8 @@ bool TfrmBrowse::OpenBrowseTable(const QString& table)
         caption->setText(opened ? QStringLiteral("Browsing ") + table : windowTitle());
     Grid()->SetEditable(opened && m_editing && !dataset->IsReadOnly());
     UpdateRecordCount();
+    if (Host())
+        Host()->NavigatorChanged();
     return opened;
 }
 

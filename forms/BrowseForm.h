@@ -59,6 +59,8 @@ protected:
 
 private:
     void Leave();
+    // A single command of the main window shown or hidden beyond what the command groups say.
+    void SetCommandVisible(const QString& command, bool visible);
     QString m_formClass;
     TShownHandlers m_shown;
     QList<QMetaObject::Connection> m_countConnections;

@@ -19,6 +19,19 @@ bool Is(const TDataset& dataset, const char* name)
     return dataset.Name().compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0;
 }
 
+// The client tables themselves, by whatever dataset they are edited (the table browser's too): their
+// CLIENT_PK is the row's own key, never the current client's. The same for the reports table.
+bool OwnsClients(const TDataset& dataset)
+{
+    return Is(dataset, "Clients") || Is(dataset, "PMI") || dataset.UpdateTable() == QLatin1String("CLIENTS") ||
+           dataset.UpdateTable() == QLatin1String("EXTERNAL_CLIENTS");
+}
+
+bool OwnsReports(const TDataset& dataset)
+{
+    return Is(dataset, "Reports") || dataset.UpdateTable() == QLatin1String("REPORTS");
+}
+
 } // namespace
 
 bool TDatasetRules::HasClient() const
@@ -36,8 +49,7 @@ void TDatasetRules::NewRecord(TDataset& dataset) const
 {
     if (TField* id = Writable(dataset, "OBJECT_ID"))
         id->SetValue(NewObjectId());
-    const bool ownsClients = Is(dataset, "Clients") || Is(dataset, "PMI");
-    if (!ownsClients) {
+    if (!OwnsClients(dataset)) {
         TField* clientId = Writable(dataset, "CLIENT_ID");
         TField* clientPk = Writable(dataset, "CLIENT_PK");
         if ((clientId && clientId->IsNull()) || clientPk) {
@@ -49,7 +61,7 @@ void TDatasetRules::NewRecord(TDataset& dataset) const
                 clientPk->SetValue(m_clients->FieldValue(QStringLiteral("CLIENT_PK")));
         }
     }
-    if (!Is(dataset, "Reports")) {
+    if (!OwnsReports(dataset)) {
         if (TField* reportPk = Writable(dataset, "REPORT_PK")) {
             if (!HasReport())
                 StopWithError(QStringLiteral("Select a clinical report first!"));
@@ -64,13 +76,13 @@ void TDatasetRules::BeforePost(TDataset& dataset) const
 {
     if (TField* id = Writable(dataset, "OBJECT_ID"); id && id->IsNull())
         id->SetValue(NewObjectId());
-    if (!Is(dataset, "Clients") && HasClient()) {
+    if (!OwnsClients(dataset) && HasClient()) {
         if (TField* pk = Writable(dataset, "CLIENT_PK"); pk && pk->IsNull())
             pk->SetValue(m_clients->FieldValue(QStringLiteral("CLIENT_PK")));
         if (TField* id = Writable(dataset, "CLIENT_ID"); id && id->IsNull())
             id->SetValue(m_clients->FieldValue(QStringLiteral("OBJECT_ID")));
     }
-    if (!Is(dataset, "Reports") && HasReport()) {
+    if (!OwnsReports(dataset) && HasReport()) {
         if (TField* pk = Writable(dataset, "REPORT_PK"); pk && pk->IsNull())
             pk->SetValue(m_reports->FieldValue(QStringLiteral("REPORT_PK")));
         if (TField* id = Writable(dataset, "REPORT_ID"); id && id->IsNull())

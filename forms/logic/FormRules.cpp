@@ -53,7 +53,15 @@ void DuplicateRecord(TDataset& dataset)
             continue;
         copy.append({field.FieldName(), field.Value()});
     }
-    dataset.Append();
+    dataset.Insert();
+    // Whatever a new-row rule put in the key goes: the generator gives the copy its own.
+    if (dataset.DataFieldCount() > 0) {
+        TField& first = dataset.Field(0);
+        const bool integer = first.Type() == TFieldType::SmallInt || first.Type() == TFieldType::Integer ||
+                             first.Type() == TFieldType::BigInt;
+        if (integer && dataset.KeyFields().contains(first.FieldName()) && !first.IsNull() && first.Updatable())
+            first.Clear();
+    }
     QStringList errors;
     for (const TCopied& value : copy) {
         try {

@@ -129,6 +129,18 @@ void TstFormRules::DuplicateRecordLeavesTheKeyToTheGenerator()
                 .match(objectId)
                 .hasMatch());
     QVERIFY(objectId != original.value(QStringLiteral("OBJECT_ID")).toString());
+    // A client copied in the table browser: the shared new-row rule must not hand the copy the current
+    // client's key as its own.
+    auto browsed = std::make_unique<TDataset>(*m_session, QStringLiteral("qBrowse"));
+    browsed->SetSql(QStringLiteral("SELECT * FROM \"CLIENTS\" ORDER BY \"CLIENT_PK\""));
+    browsed->Open();
+    rules.Install(*browsed);
+    const int lastClient = Scalar(Db(), "SELECT MAX(CLIENT_PK) FROM CLIENTS").toInt();
+    DuplicateRecord(*browsed);
+    browsed->Post();
+    QVERIFY(browsed->FieldValue(QStringLiteral("CLIENT_PK")).toInt() > lastClient);
+    QCOMPARE(Scalar(Db(), "SELECT COUNT(*) FROM CLIENTS").toInt(), 26);
+
     // Every other column as it was (the stamps of a post excepted).
     for (const char* column : {"CLIENT_PK", "CLIENT_ID", "ITEM", "SERVICE_DATE", "ITEM_AMOUNT", "ITEM_TOTAL", "PAID"})
         QCOMPARE(Scalar(Db(), QStringLiteral("SELECT %1 FROM CLAIMS WHERE CLAIM_PK = :K").arg(column),
