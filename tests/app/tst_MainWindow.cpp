@@ -1,4 +1,4 @@
-#include "app/ClientListForm.h"
+#include "clients/ui/SearchForm.h"
 #include "app/MainForm.h"
 #include "app/TDemoPractice.h"
 #include "app/TProgramStart.h"
@@ -209,7 +209,7 @@ void TstMainWindow::StartsOnTheBaseWorkAreaAndExitsThroughTheQuestion()
     TfrmMain* window = MakeWindow();
     QCOMPARE(window->CurrentForm(), QString("frmSearch"));
     QCOMPARE(window->OpenWorkAreas(), QStringList{"frmSearch"});
-    QVERIFY(qobject_cast<TfrmClientList*>(window->CurrentWorkArea()));
+    QVERIFY(qobject_cast<TfrmSearch*>(window->CurrentWorkArea()));
     const qint64 clients = Count(m_start->Connection(), "SELECT COUNT(*) FROM CLIENTS");
     QCOMPARE(window->findChild<QLabel*>("dxbCounter")->text(), QString("%1 Clients").arg(clients));
     QVERIFY(window->findChild<QLabel*>("dxbCurrentClient")->text().startsWith("Selected Client:  "));
