@@ -21,6 +21,10 @@
 #include "core/settings/TSettings.h"
 #include "core/shell/MainWindowRules.h"
 #include "core/ui/TLayoutStore.h"
+#include "forms/BrowseForm.h"
+#include "forms/CodeLists.h"
+#include "forms/ExplorerForm.h"
+#include "forms/TableForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -164,7 +168,19 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     empty->setObjectName(QStringLiteral("lblNoWorkArea"));
     m_centre->addWidget(empty);
 
-    // The client record: search and details.
+    // Base forms: the code lists, the table browser and the client table.
+    for (const TCodeList& list : CodeLists())
+        RegisterWorkArea(list.FormName,
+                         [this, list](QWidget* parent) { return CreateCodeList(list, FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmBrowse"), [this](QWidget* parent) {
+        auto* browse = new TfrmBrowse(FormContext(), &m_dm.qBrowse, parent);
+        browse->ShowTableBox();
+        return browse;
+    });
+    RegisterWorkArea(QStringLiteral("frmTable"), [this](QWidget* parent) { return new TfrmTable(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmExplorer"),
+                     [this](QWidget* parent) { return new TfrmExplorer(FormContext(), parent); });
+    // The client record: search, details and external clients.
     RegisterWorkArea(QStringLiteral("frmSearch"), [this](QWidget* parent) {
         auto* form = new TfrmSearch(m_dm, m_dm.qrySearch, parent);
         form->SetMayPrint(m_context.Administrator);
@@ -909,6 +925,23 @@ void TfrmMain::RegisterWorkArea(const QString& formName, TFactory factory)
                                : form.compare(formName, Qt::CaseInsensitive) == 0)
                 (*it)->setDisabled(false);
         }
+}
+
+TFormContext TfrmMain::FormContext()
+{
+    TFormContext context;
+    context.Data = &m_dm;
+    context.Settings = m_context.Settings;
+    context.Profile = TProfile(m_context.ProfileFolder, m_context.Settings->Folders().UserName);
+    context.Administrator = m_context.Administrator;
+    context.SettingsFolder = m_context.SettingsFolder;
+    context.ReportFolder = m_context.ReportFolder;
+    context.GoToClient = [this](qint64 clientPk) {
+        ClientChosen(clientPk);
+        return m_dm.Clients.IsOpen() && m_dm.Clients.FieldValue(QStringLiteral("CLIENT_PK")).toLongLong() == clientPk;
+    };
+    context.OpenWorkArea = [this](const QString& formName) { OpenWorkArea(formName); };
+    return context;
 }
 
 bool TfrmMain::IsAvailable(const QString& formName) const
