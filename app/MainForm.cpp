@@ -2,6 +2,8 @@
 
 #include "app/AboutForm.h"
 #include "clients/ClientRules.h"
+#include "clients/ui/DetailsForm.h"
+#include "clients/ui/ExternalClientsForm.h"
 #include "clients/ui/SearchForm.h"
 #include "app/MainDialogs.h"
 #include "core/data/DatasetRoutines.h"
@@ -192,6 +194,9 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
         };
         return form;
     });
+    RegisterWorkArea(QStringLiteral("frmDetails"), [this](QWidget* parent) { return new TfrmDetails(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmExternalClients"),
+                     [this](QWidget* parent) { return new TfrmExternalClients(FormContext(), parent); });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
