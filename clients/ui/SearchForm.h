@@ -49,6 +49,8 @@ public:
     void ShowCards(bool cards);
     TDataGrid* Grid() const { return m_grid; }
 
+    // The navigator steps through the clients found.
+    TDataset* NavigatorDataset() const override { return &m_results; }
     void FormShow() override;
     bool CanPerform(TOperation operation, const QString& command) const override;
     void Perform(TOperation operation, const QString& command) override;
