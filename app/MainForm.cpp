@@ -1,7 +1,10 @@
 #include "app/MainForm.h"
 
 #include "app/AboutForm.h"
-#include "app/ClientListForm.h"
+#include "clients/ClientRules.h"
+#include "clients/ui/DetailsForm.h"
+#include "clients/ui/ExternalClientsForm.h"
+#include "clients/ui/SearchForm.h"
 #include "app/MainDialogs.h"
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataset.h"
@@ -167,8 +170,6 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     empty->setObjectName(QStringLiteral("lblNoWorkArea"));
     m_centre->addWidget(empty);
 
-    RegisterWorkArea(QStringLiteral("frmSearch"),
-                     [this](QWidget* parent) { return new TfrmClientList(m_dm.Clients, parent); });
     // Base forms: the code lists, the table browser and the client table.
     for (const TCodeList& list : CodeLists())
         RegisterWorkArea(list.FormName,
@@ -181,6 +182,21 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     RegisterWorkArea(QStringLiteral("frmTable"), [this](QWidget* parent) { return new TfrmTable(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmExplorer"),
                      [this](QWidget* parent) { return new TfrmExplorer(FormContext(), parent); });
+    // The client record: search, details and external clients.
+    RegisterWorkArea(QStringLiteral("frmSearch"), [this](QWidget* parent) {
+        auto* form = new TfrmSearch(m_dm, m_dm.qrySearch, parent);
+        form->SetMayPrint(m_context.Administrator);
+        form->GoToClientHandler = [this](qint64 clientPk) {
+            ClientChosen(clientPk);
+            if (m_dm.Clients.CurrentRow() >= 0 &&
+                m_dm.Clients.FieldValue(QStringLiteral("CLIENT_PK")).toLongLong() == clientPk)
+                OpenWorkArea(QStringLiteral("frmDetails"));
+        };
+        return form;
+    });
+    RegisterWorkArea(QStringLiteral("frmDetails"), [this](QWidget* parent) { return new TfrmDetails(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmExternalClients"),
+                     [this](QWidget* parent) { return new TfrmExternalClients(FormContext(), parent); });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
@@ -237,6 +253,18 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
                                 m_dbNameInTitle, m_context.DatabasePath);
     setWindowTitle(m_baseCaption);
     m_dm.SetMainWindow(this);
+    // New clients take the location and company the window is filtered to; a save shows in the strip.
+    if (m_context.ClientRules)
+        m_context.ClientRules->SetHooks({[this] {
+                                             TClientFilters filters;
+                                             filters.Location = m_location->currentText();
+                                             const TClientFilter filter = CurrentFilter();
+                                             filters.CompanyView = filter.View == TClientView::Company;
+                                             if (filter.CompanyKey)
+                                                 filters.ListFilter = QStringLiteral("COMPANY_PK=%1").arg(*filter.CompanyKey);
+                                             return filters;
+                                         },
+                                         [this] { ShowCurrentClient(true); }, {}});
     ViewChange(false);
     ShowCommandGroups({});
 
@@ -251,6 +279,8 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
 TfrmMain::~TfrmMain()
 {
     m_dm.SetMainWindow(nullptr);
+    if (m_context.ClientRules)
+        m_context.ClientRules->SetHooks({});
     if (m_context.Db)
         m_context.Db->SetMonitor({});
 }

@@ -34,6 +34,7 @@ class QTreeWidgetItem;
 class TConnection;
 class TDataset;
 class TLayoutStore;
+class TClientRules;
 class TSettings;
 class TdmData;
 
@@ -51,6 +52,8 @@ struct TMainContext
     QString ReportFolder;
     QString EClaimFolder;
     QString DatabasePath;
+    // The client record's rules, which take the window's filters and current-client text; may be null.
+    TClientRules* ClientRules = nullptr;
 };
 
 // The program's main window: the work areas and their list, the navigation bar and its tree, every command

@@ -4,6 +4,7 @@
 #include "claims/ClaimRules.h"
 #include "claims/ProviderRules.h"
 #include "clients/ClientRules.h"
+#include "clients/ClientSchema.h"
 #include "clinical/PtaSaveRules.h"
 #include "devices/FittingRules.h"
 #include "core/data/TDefaultValues.h"
@@ -245,6 +246,13 @@ bool TProgramStart::PrepareDatabase()
     // screen could safely work on: a failure here ends the start.
     if (dm.CheckSchemaVersion() == TdmData::TStartUp::EndProgram)
         return false;
+    // A database made before PDF passwords were sealed and the client search indexed gets both from the
+    // one login that may alter its tables; for any other the passwords wait (saving one says why).
+    if (m_rights.MayUpdateSchema() && ClientSchema::NeedsUpdate(*m_db)) {
+        dm.Session().Release();
+        ClientSchema::Update(*m_db);
+        dm.Session().ForgetCatalogue();
+    }
     dm.LoadPracticeSettings(m_settings);
     // The gate follows the practice's settings as the database holds them, not the workstation's copy.
     m_rights = TRights(m_rights.Login(), m_rights.Role(), m_settings);

@@ -96,6 +96,7 @@ int main(int argc, char* argv[])
             context.ReportFolder = start.Folders().Report;
             context.EClaimFolder = start.Folders().EClaim;
             context.DatabasePath = start.Connection().Params().Database;
+            context.ClientRules = start.ClientRules();
             TfrmMain window(context);
             messenger.SetMainWindow(&window);
             messenger.SetProgressHandler({});

@@ -1,4 +1,4 @@
-#include "app/ClientListForm.h"
+#include "clients/ui/SearchForm.h"
 #include "app/MainForm.h"
 #include "app/TDemoPractice.h"
 #include "app/TProgramStart.h"
@@ -209,7 +209,7 @@ void TstMainWindow::StartsOnTheBaseWorkAreaAndExitsThroughTheQuestion()
     TfrmMain* window = MakeWindow();
     QCOMPARE(window->CurrentForm(), QString("frmSearch"));
     QCOMPARE(window->OpenWorkAreas(), QStringList{"frmSearch"});
-    QVERIFY(qobject_cast<TfrmClientList*>(window->CurrentWorkArea()));
+    QVERIFY(qobject_cast<TfrmSearch*>(window->CurrentWorkArea()));
     const qint64 clients = Count(m_start->Connection(), "SELECT COUNT(*) FROM CLIENTS");
     QCOMPARE(window->findChild<QLabel*>("dxbCounter")->text(), QString("%1 Clients").arg(clients));
     QVERIFY(window->findChild<QLabel*>("dxbCurrentClient")->text().startsWith("Selected Client:  "));
@@ -271,12 +271,13 @@ void TstMainWindow::CommandsFollowTheCurrentWorkArea()
         claims->Supported = {int(TOperation::ClaimOperation)};
         return claims;
     });
-    // The client list shows the navigator only.
+    // The client search shows the navigator over its result and the search commands.
     QVERIFY(Action("dxBarDBNavFirst")->isVisible());
-    QVERIFY(Action("dxBarDBNavFirst")->isEnabled());
+    QVERIFY(Action("dxbRunSearch")->isVisible());
+    QVERIFY(Action("dxbRunSearch")->isEnabled());
+    QVERIFY(!Action("dxbGoToClient")->isEnabled());
     QVERIFY(!Action("dxBarDBNavPost")->isVisible());
     QVERIFY(!Action("dxbSendToPending")->isVisible());
-    QVERIFY(!Action("dxbRunSearch")->isVisible());
 
     window->OpenWorkArea("frmClaims");
     QVERIFY(claims);
@@ -562,13 +563,15 @@ void TstMainWindow::ExitIsRefusedWhileEditing()
 {
     TfrmMain* window = MakeWindow();
     TDataset& clients = m_start->Data().Clients;
+    window->OpenWorkArea("frmDetails");
+    QCOMPARE(window->CurrentForm(), QString("frmDetails"));
     clients.Edit();
     m_messages->Press("&Yes");
     QVERIFY(!window->close());
     QCOMPARE(m_messages->Texts().last(), QString("Save or cancel changes to the data first!"));
     // Nor does another work area open over the edit.
     window->OpenWorkArea("frmCalendar");
-    QCOMPARE(window->CurrentForm(), QString("frmSearch"));
+    QCOMPARE(window->CurrentForm(), QString("frmDetails"));
     clients.Discard();
 }
 
