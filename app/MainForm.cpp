@@ -20,6 +20,9 @@
 #include "core/settings/TSettings.h"
 #include "core/shell/MainWindowRules.h"
 #include "core/ui/TLayoutStore.h"
+#include "forms/BrowseForm.h"
+#include "forms/CodeLists.h"
+#include "forms/TableForm.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -165,6 +168,16 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
 
     RegisterWorkArea(QStringLiteral("frmSearch"),
                      [this](QWidget* parent) { return new TfrmClientList(m_dm.Clients, parent); });
+    // Base forms: the code lists, the table browser and the client table.
+    for (const TCodeList& list : CodeLists())
+        RegisterWorkArea(list.FormName,
+                         [this, list](QWidget* parent) { return CreateCodeList(list, FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmBrowse"), [this](QWidget* parent) {
+        auto* browse = new TfrmBrowse(FormContext(), &m_dm.qBrowse, parent);
+        browse->ShowTableBox();
+        return browse;
+    });
+    RegisterWorkArea(QStringLiteral("frmTable"), [this](QWidget* parent) { return new TfrmTable(FormContext(), parent); });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
@@ -884,6 +897,23 @@ void TfrmMain::RegisterWorkArea(const QString& formName, TFactory factory)
                                : form.compare(formName, Qt::CaseInsensitive) == 0)
                 (*it)->setDisabled(false);
         }
+}
+
+TFormContext TfrmMain::FormContext()
+{
+    TFormContext context;
+    context.Data = &m_dm;
+    context.Settings = m_context.Settings;
+    context.Profile = TProfile(m_context.ProfileFolder, m_context.Settings->Folders().UserName);
+    context.Administrator = m_context.Administrator;
+    context.SettingsFolder = m_context.SettingsFolder;
+    context.ReportFolder = m_context.ReportFolder;
+    context.GoToClient = [this](qint64 clientPk) {
+        ClientChosen(clientPk);
+        return m_dm.Clients.IsOpen() && m_dm.Clients.FieldValue(QStringLiteral("CLIENT_PK")).toLongLong() == clientPk;
+    };
+    context.OpenWorkArea = [this](const QString& formName) { OpenWorkArea(formName); };
+    return context;
 }
 
 bool TfrmMain::IsAvailable(const QString& formName) const
