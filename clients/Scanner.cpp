@@ -192,7 +192,7 @@ bool FromFeeder(SANE_Handle handle)
         const SANE_Option_Descriptor* option = sane_get_option_descriptor(handle, i);
         if (!option)
             return false;
-        if (!option->name || std::strcmp(option->name, SANE_NAME_SCAN_SOURCE) != 0 ||
+        if (!option->name || std::strcmp(option->name, "source") != 0 ||
             option->type != SANE_TYPE_STRING || option->size <= 0 || !SANE_OPTION_IS_ACTIVE(option->cap))
             continue;
         QByteArray text(option->size, '\0');

@@ -1035,7 +1035,7 @@ void TParser::Pop()
     }
     if (closing.Keep == TKeep::Inline) {
         const QByteArray group = raw();
-        if (group.startsWith("{\shp") || group.startsWith("{\*\shp")) {
+        if (group.startsWith("{\\shp") || group.startsWith("{\\*\\shp")) {
             // A shape's place and size, in twips, are among its first words.
             const auto value = [&](const char* word) {
                 const qsizetype at = group.indexOf(word);

@@ -144,7 +144,7 @@ public:
         m_keptFonts = TRichTextFormat::KeptFonts(document);
         if (!m_keptFonts.isEmpty())
             m_fontBase = std::clamp(m_keptFonts.lastKey() + 1, 0, 32000);
-        FontIndex(m_defaultFamily);
+        m_defaultFont = FontIndex(m_defaultFamily);
         m_colours.append(QColor()); // entry 0: automatic
         const QList<QColor> kept = TRichTextFormat::KeptColours(document);
         for (int i = 1; i < kept.size() && i < 4096; ++i) {
@@ -162,7 +162,7 @@ public:
         QByteArray out;
         out.reserve(m_body.size() + 4096);
         out += "{\\rtf1\\ansi\\ansicpg1252";
-        AppendNumber(out, "\\deff", m_fontBase);
+        AppendNumber(out, "\\deff", m_defaultFont);
         out += "\\deflang3081";
         out += "{\\fonttbl";
         for (auto it = m_keptFonts.cbegin(); it != m_keptFonts.cend(); ++it) {
@@ -218,6 +218,14 @@ private:
         const auto it = m_fontIndex.constFind(family);
         if (it != m_fontIndex.cend())
             return it.value();
+        // A font the kept groups' table has already keeps its number there, so that saving again gives
+        // the same table.
+        for (auto kept = m_keptFonts.cbegin(); kept != m_keptFonts.cend(); ++kept) {
+            if (kept.value() == family && kept.key() >= 0 && kept.key() < m_fontBase) {
+                m_fontIndex.insert(family, kept.key());
+                return kept.key();
+            }
+        }
         m_fonts.append(family);
         m_fontIndex.insert(family, m_fontBase + int(m_fonts.size()) - 1);
         return m_fontBase + int(m_fonts.size()) - 1;
@@ -742,6 +750,7 @@ private:
     QStringList m_fonts;
     QMap<int, QString> m_keptFonts;
     int m_fontBase = 0;
+    int m_defaultFont = 0;
     QHash<QString, int> m_fontIndex;
     QList<QColor> m_colours;
     QHash<QRgb, int> m_colourIndex;

@@ -110,12 +110,14 @@ void TstDocuments::TestDeviceScans()
         TSaneScanner second;
         QCOMPARE(second.Acquire().Error, QStringLiteral("Another scan is in progress."));
     }
-    // The test device's feeder holds ten pages; an empty feeder ends the scan, it does not fail it.
-    TSaneScanner feeder(Feeder(0));
-    const TScanResult scan = feeder.Acquire();
-    QVERIFY2(scan.Ok(), qPrintable(scan.Error));
-    QCOMPARE(scan.Images.size(), 10);
-    QVERIFY(!scan.Images.last().isGrayscale());
+    {
+        // The test device's feeder holds ten pages; an empty feeder ends the scan, it does not fail it.
+        TSaneScanner feeder(Feeder(0));
+        const TScanResult scan = feeder.Acquire();
+        QVERIFY2(scan.Ok(), qPrintable(scan.Error));
+        QCOMPARE(scan.Images.size(), 10);
+        QVERIFY(!scan.Images.last().isGrayscale());
+    }
 
     TSaneScanner::TOptions wrong;
     wrong.Values = {{"no-such-option", "1"}};
@@ -153,11 +155,13 @@ void TstDocuments::ScanToFilesGivesEachPageItsFileAndRow()
                       "ORDER BY DOCUMENT_PK");
     st.Bind("C", f.Client);
     QStringList paths;
-    while (st.Fetch()) {
+    st.Execute();
+    while (st.Next()) {
         paths << st.Value(0).toString();
         QCOMPARE(st.Value(1).toString(), QFileInfo(paths.last()).fileName());
         QVERIFY(st.Value(2).isNull());
     }
+    st.CloseCursor();
     QCOMPARE(paths, files);
 }
 
