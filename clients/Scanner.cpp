@@ -228,6 +228,18 @@ SANE_Status ReadFrame(SANE_Handle handle, TFrame& frame)
 
 TSaneScanner::TSaneScanner() : TSaneScanner(TOptions{}) {}
 
+TSaneScanner::TOptions TSaneScanner::OptionsFromEnvironment()
+{
+    TOptions options;
+    options.Device = qEnvironmentVariable("SANE_DEFAULT_DEVICE");
+    for (const QString& pair : qEnvironmentVariable("QUENVAR_SCAN_OPTIONS").split(u';', Qt::SkipEmptyParts)) {
+        const qsizetype equals = pair.indexOf(u'=');
+        if (equals > 0)
+            options.Values.insert(pair.left(equals).trimmed(), pair.mid(equals + 1).trimmed());
+    }
+    return options;
+}
+
 TSaneScanner::TSaneScanner(TOptions options) : m_options(std::move(options))
 {
     bool expected = false;

@@ -24,6 +24,18 @@
 
 namespace {
 
+// A card row; the code lists of lookups are given where a row has one.
+TCardRow Row(const char* field, const char* caption, TCardEditorKind kind = TCardEditorKind::Text,
+             const QList<QPair<QString, QString>>& items = {})
+{
+    TCardRow row;
+    row.FieldName = QString::fromLatin1(field);
+    row.Caption = QString::fromLatin1(caption);
+    row.Kind = kind;
+    row.LookupItems = items;
+    return row;
+}
+
 // "Document Image": the stored picture, scaled into the row; its menu prints it.
 class TImageEditor : public TCardEditor
 {
@@ -104,7 +116,7 @@ TfrmDocuments::TfrmDocuments(const TFormContext& context, QWidget* parent)
     setObjectName(QStringLiteral("frmDocuments"));
     setWindowTitle(QStringLiteral("Documents"));
     SetHelpKeyword(QStringLiteral("Documents"));
-    m_scanner = [] { return std::make_unique<TSaneScanner>(); };
+    m_scanner = [] { return std::make_unique<TSaneScanner>(TSaneScanner::OptionsFromEnvironment()); };
 }
 
 TfrmDocuments::~TfrmDocuments() = default;
@@ -120,9 +132,9 @@ void TfrmDocuments::FormCreate()
             return std::make_unique<TPathEditor>(fallback(row, dataset, parent), this, parent);
         return fallback(row, dataset, parent);
     });
-    card->AddRow({QStringLiteral("DOCUMENT_NAME"), QStringLiteral("Document Name")});
-    card->AddRow({QStringLiteral("DOCUMENT_PATH"), QStringLiteral("Document Path")});
-    card->AddRow({QStringLiteral("DOCUMENT"), QStringLiteral("Document Image"), TCardEditorKind::Memo});
+    card->AddRow(Row("DOCUMENT_NAME", "Document Name"));
+    card->AddRow(Row("DOCUMENT_PATH", "Document Path"));
+    card->AddRow(Row("DOCUMENT", "Document Image", TCardEditorKind::Memo));
     TfrmData::FormCreate();
     connect(List()->View(), &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { ViewDocument(); }); });
 }

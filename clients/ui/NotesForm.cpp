@@ -24,6 +24,22 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+namespace {
+
+// A card row; the code lists of lookups are given where a row has one.
+TCardRow Row(const char* field, const char* caption, TCardEditorKind kind = TCardEditorKind::Text,
+             const QList<QPair<QString, QString>>& items = {})
+{
+    TCardRow row;
+    row.FieldName = QString::fromLatin1(field);
+    row.Caption = QString::fromLatin1(caption);
+    row.Kind = kind;
+    row.LookupItems = items;
+    return row;
+}
+
+} // namespace
+
 TfrmNotes::TfrmNotes(const TFormContext& context, QWidget* parent)
     : TfrmData(context, context.Data->Notes, parent)
 {
@@ -117,10 +133,10 @@ void TfrmNotes::FormCreate()
         };
         return std::make_unique<TAuthorEditor>(dataset, parent);
     });
-    card->AddRow({QStringLiteral("NOTE_DATE"), QStringLiteral("Date"), TCardEditorKind::Date});
-    card->AddRow({QStringLiteral("NOTE_TYPE"), QStringLiteral("Note Type"), TCardEditorKind::Lookup, {}, 0, types});
-    card->AddRow({QStringLiteral("AUTHOR_NAME"), QStringLiteral("Author"), TCardEditorKind::Lookup});
-    card->AddRow({QStringLiteral("CONFIDENTIAL"), QStringLiteral("Confidential"), TCardEditorKind::Check});
+    card->AddRow(Row("NOTE_DATE", "Date", TCardEditorKind::Date));
+    card->AddRow(Row("NOTE_TYPE", "Note Type", TCardEditorKind::Lookup, types));
+    card->AddRow(Row("AUTHOR_NAME", "Author", TCardEditorKind::Lookup));
+    card->AddRow(Row("CONFIDENTIAL", "Confidential", TCardEditorKind::Check));
 
     TfrmData::FormCreate();
 

@@ -4,6 +4,22 @@
 #include "core/dm/TdmData.h"
 #include "widgets/TRecordCard.h"
 
+namespace {
+
+// A card row; the code lists of lookups are given where a row has one.
+TCardRow Row(const char* field, const char* caption, TCardEditorKind kind = TCardEditorKind::Text,
+             const QList<QPair<QString, QString>>& items = {})
+{
+    TCardRow row;
+    row.FieldName = QString::fromLatin1(field);
+    row.Caption = QString::fromLatin1(caption);
+    row.Kind = kind;
+    row.LookupItems = items;
+    return row;
+}
+
+} // namespace
+
 TfrmRecalls::TfrmRecalls(const TFormContext& context, QWidget* parent)
     : TfrmData(context, context.Data->Recalls, parent)
 {
@@ -27,12 +43,12 @@ void TfrmRecalls::FormCreate()
     }
     const QList<QPair<QString, QString>> periods{{"D", "Days"}, {"W", "Weeks"}, {"M", "Months"}, {"Y", "Years"}};
     TRecordCard* card = Card();
-    card->AddRow({QStringLiteral("RECALL_CODE"), QStringLiteral("Recall Code"), TCardEditorKind::Lookup, {}, 0, items});
-    card->AddRow({QStringLiteral("INITIATED"), QStringLiteral("Initiated"), TCardEditorKind::Date});
-    card->AddRow({QStringLiteral("RECALL_AFTER"), QStringLiteral("Recall After")});
-    card->AddRow({QStringLiteral("PERIOD"), QStringLiteral("Period"), TCardEditorKind::Lookup, {}, 0, periods});
-    card->AddRow({QStringLiteral("RECALL_DUE"), QStringLiteral("Recall Due"), TCardEditorKind::Date});
-    card->AddRow({QStringLiteral("CONTACTED"), QStringLiteral("Contacted"), TCardEditorKind::Check});
-    card->AddRow({QStringLiteral("NOTE"), QStringLiteral("Note"), TCardEditorKind::Memo});
+    card->AddRow(Row("RECALL_CODE", "Recall Code", TCardEditorKind::Lookup, items));
+    card->AddRow(Row("INITIATED", "Initiated", TCardEditorKind::Date));
+    card->AddRow(Row("RECALL_AFTER", "Recall After"));
+    card->AddRow(Row("PERIOD", "Period", TCardEditorKind::Lookup, periods));
+    card->AddRow(Row("RECALL_DUE", "Recall Due", TCardEditorKind::Date));
+    card->AddRow(Row("CONTACTED", "Contacted", TCardEditorKind::Check));
+    card->AddRow(Row("NOTE", "Note", TCardEditorKind::Memo));
     TfrmData::FormCreate();
 }

@@ -119,6 +119,13 @@ void TstDocuments::TestDeviceScans()
         QVERIFY(!scan.Images.last().isGrayscale());
     }
 
+    // A workstation chooses its device's feeder through the environment, as SANE's own programs do.
+    qputenv("QUENVAR_SCAN_OPTIONS", "source = Automatic Document Feeder;;mode=Gray");
+    const TSaneScanner::TOptions fromEnvironment = TSaneScanner::OptionsFromEnvironment();
+    qunsetenv("QUENVAR_SCAN_OPTIONS");
+    QCOMPARE(fromEnvironment.Values.value("source"), QStringLiteral("Automatic Document Feeder"));
+    QCOMPARE(fromEnvironment.Values.size(), 2);
+
     TSaneScanner::TOptions wrong;
     wrong.Values = {{"no-such-option", "1"}};
     QCOMPARE(TSaneScanner(wrong).Acquire().Error, QStringLiteral("The scanner has no option \"no-such-option\"."));
