@@ -100,10 +100,14 @@ void TfrmNotes::FormCreate()
     TdmData& dm = *Context().Data;
     if (!dm.Practitioners.IsOpen())
         dm.Practitioners.Open();
-    if (!notes.FindField(QStringLiteral("AUTHOR_NAME")))
+    if (!notes.FindField(QStringLiteral("AUTHOR_NAME"))) {
         notes.AddLookupField(QStringLiteral("AUTHOR_NAME"), QStringLiteral("PRACTITIONER_PK"), dm.Practitioners,
                              QStringLiteral("PRACTITIONER_PK"), QStringLiteral("LIST_NAME"),
                              QStringLiteral("Author"));
+        // The author's name is a field from the next opening on; the base opens the notes again.
+        if (notes.IsOpen())
+            notes.Close();
+    }
     QList<QPair<QString, QString>> types;
     dm.Notes_Type.FetchAll();
     for (int row = 0; row < dm.Notes_Type.RowCount(); ++row)
@@ -242,7 +246,10 @@ void TfrmNotes::ShowHistory()
         dm.Client_Notes.Refresh();
     const auto printout =
         TNotes::Printout(dm.Client_Notes, dm.Clients.FieldValue(QStringLiteral("LIST_NAME")).toString());
+    QTextDocument* previous = m_history->document();
     m_history->setDocument(printout->clone(m_history));
+    if (previous && previous->parent() == m_history)
+        previous->deleteLater();
 }
 
 void TfrmNotes::InsertText(const QString& text)
