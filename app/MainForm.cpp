@@ -26,6 +26,7 @@
 #include "clients/ui/RecallsForm.h"
 #include "forms/BrowseForm.h"
 #include "forms/CodeLists.h"
+#include "forms/ExplorerForm.h"
 #include "forms/TableForm.h"
 
 #include <QAction>
@@ -182,6 +183,8 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
         return browse;
     });
     RegisterWorkArea(QStringLiteral("frmTable"), [this](QWidget* parent) { return new TfrmTable(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmExplorer"),
+                     [this](QWidget* parent) { return new TfrmExplorer(FormContext(), parent); });
     // Clients: notes, recalls, recall codes (in place of the plain code list) and documents.
     RegisterWorkArea(QStringLiteral("frmNotes"), [this](QWidget* parent) { return new TfrmNotes(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmRecalls"),
