@@ -246,10 +246,12 @@ void TfrmNotes::ShowHistory()
         dm.Client_Notes.Refresh();
     const auto printout =
         TNotes::Printout(dm.Client_Notes, dm.Clients.FieldValue(QStringLiteral("LIST_NAME")).toString());
+    // A history shown before is ours to free; the editor's own first document it frees itself.
     QTextDocument* previous = m_history->document();
+    const bool ours = previous && previous->parent() == m_history;
     m_history->setDocument(printout->clone(m_history));
-    if (previous && previous->parent() == m_history)
-        previous->deleteLater();
+    if (ours)
+        delete previous;
 }
 
 void TfrmNotes::InsertText(const QString& text)
