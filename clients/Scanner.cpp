@@ -234,8 +234,15 @@ TSaneScanner::TOptions TSaneScanner::OptionsFromEnvironment()
     options.Device = qEnvironmentVariable("SANE_DEFAULT_DEVICE");
     for (const QString& pair : qEnvironmentVariable("QUENVAR_SCAN_OPTIONS").split(u';', Qt::SkipEmptyParts)) {
         const qsizetype equals = pair.indexOf(u'=');
-        if (equals > 0)
-            options.Values.insert(pair.left(equals).trimmed(), pair.mid(equals + 1).trimmed());
+        if (equals <= 0)
+            continue;
+        const QString name = pair.left(equals).trimmed();
+        const QString value = pair.mid(equals + 1).trimmed();
+        // "pages" is ours, not the device's: the most pages one scan takes from a feeder.
+        if (name == QLatin1String("pages"))
+            options.MaximumPages = std::max(0, value.toInt());
+        else
+            options.Values.insert(name, value);
     }
     return options;
 }

@@ -39,7 +39,7 @@ public:
     explicit TSaneScanner(TOptions options);
     // What the desktop program scans with: the device SANE_DEFAULT_DEVICE names (as SANE's own programs
     // take it), and the device options QUENVAR_SCAN_OPTIONS lists ("source=ADF;mode=Color"), for a
-    // workstation whose scanner needs its feeder or colour chosen.
+    // workstation whose scanner needs its feeder or colour chosen; "pages=N" stops a feeder after N pages.
     static TOptions OptionsFromEnvironment();
     ~TSaneScanner() override;
     TSaneScanner(const TSaneScanner&) = delete;

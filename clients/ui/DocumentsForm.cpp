@@ -5,12 +5,14 @@
 #include "clients/ui/ScanToDialog.h"
 #include "core/data/TDataset.h"
 #include "core/dm/TdmData.h"
+#include "core/shell/CommandGroups.h"
 #include "core/messages/TMessenger.h"
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TSettings.h"
 #include "widgets/TDataGrid.h"
 #include "widgets/TRecordCard.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,6 +25,22 @@
 #include <QToolButton>
 
 namespace {
+
+// Blobs (a picture, a note's rich text) are read in the card, not as a column of the list.
+void HideListColumn(TDataGrid* list, TDataset& dataset, const QString& field)
+{
+    const auto hide = [list, &dataset, field] {
+        const int column = int(dataset.DisplayFields().indexOf(dataset.FindField(field)));
+        if (column >= 0)
+            list->View()->setColumnHidden(column, true);
+    };
+    hide();
+    if (QAbstractItemModel* model = list->View()->model()) {
+        QObject::connect(model, &QAbstractItemModel::modelReset, list, hide);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, list, hide);
+        QObject::connect(model, &QAbstractItemModel::columnsInserted, list, hide);
+    }
+}
 
 // A card row; the code lists of lookups are given where a row has one.
 TCardRow Row(const char* field, const char* caption, TCardEditorKind kind = TCardEditorKind::Text,
@@ -114,6 +132,7 @@ TfrmDocuments::TfrmDocuments(const TFormContext& context, QWidget* parent)
     : TfrmData(context, context.Data->Documents, parent)
 {
     setObjectName(QStringLiteral("frmDocuments"));
+    AddCommandGroups(TCommandGroups::SetFor(QStringLiteral("TfrmDocuments")));
     setWindowTitle(QStringLiteral("Documents"));
     SetHelpKeyword(QStringLiteral("Documents"));
     m_scanner = [] { return std::make_unique<TSaneScanner>(TSaneScanner::OptionsFromEnvironment()); };
@@ -135,7 +154,9 @@ void TfrmDocuments::FormCreate()
     card->AddRow(Row("DOCUMENT_NAME", "Document Name"));
     card->AddRow(Row("DOCUMENT_PATH", "Document Path"));
     card->AddRow(Row("DOCUMENT", "Document Image", TCardEditorKind::Memo));
+    Dataset().SetFieldOrder({QStringLiteral("DOCUMENT_NAME"), QStringLiteral("DOCUMENT_PATH")});
     TfrmData::FormCreate();
+    HideListColumn(List(), Dataset(), QStringLiteral("DOCUMENT"));
     connect(List()->View(), &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { ViewDocument(); }); });
 }
 

@@ -3,6 +3,7 @@
 #include "clients/Notes.h"
 #include "core/data/TDataset.h"
 #include "core/dm/TdmData.h"
+#include "core/shell/CommandGroups.h"
 #include "core/messages/TMessenger.h"
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TSettings.h"
@@ -13,6 +14,7 @@
 #include "widgets/TRecordCard.h"
 #include "widgets/TRichTextEdit.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
 #include <QMenu>
@@ -25,6 +27,22 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Blobs (a picture, a note's rich text) are read in the card, not as a column of the list.
+void HideListColumn(TDataGrid* list, TDataset& dataset, const QString& field)
+{
+    const auto hide = [list, &dataset, field] {
+        const int column = int(dataset.DisplayFields().indexOf(dataset.FindField(field)));
+        if (column >= 0)
+            list->View()->setColumnHidden(column, true);
+    };
+    hide();
+    if (QAbstractItemModel* model = list->View()->model()) {
+        QObject::connect(model, &QAbstractItemModel::modelReset, list, hide);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, list, hide);
+        QObject::connect(model, &QAbstractItemModel::columnsInserted, list, hide);
+    }
+}
 
 // A card row; the code lists of lookups are given where a row has one.
 TCardRow Row(const char* field, const char* caption, TCardEditorKind kind = TCardEditorKind::Text,
@@ -44,6 +62,7 @@ TfrmNotes::TfrmNotes(const TFormContext& context, QWidget* parent)
     : TfrmData(context, context.Data->Notes, parent)
 {
     setObjectName(QStringLiteral("frmNotes"));
+    AddCommandGroups(TCommandGroups::SetFor(QStringLiteral("TfrmNotes")));
     setWindowTitle(QStringLiteral("Notes"));
     SetHelpKeyword(QStringLiteral("Notes"));
     SetTableName(QStringLiteral("NOTES"));
@@ -142,8 +161,12 @@ void TfrmNotes::FormCreate()
     card->AddRow(Row("AUTHOR_NAME", "Author", TCardEditorKind::Lookup));
     card->AddRow(Row("CONFIDENTIAL", "Confidential", TCardEditorKind::Check));
 
+    // The list reads a note by its date, type and author first.
+    notes.SetFieldOrder({QStringLiteral("NOTE_DATE"), QStringLiteral("NOTE_TYPE"), QStringLiteral("AUTHOR_NAME"),
+                         QStringLiteral("CONFIDENTIAL")});
     TfrmData::FormCreate();
 
+    HideListColumn(List(), Dataset(), QStringLiteral("NOTE"));
     m_link = new TRichTextLink(m_editor, notes, QStringLiteral("NOTE"));
     ApplyDefaultFont();
     SetShowNoteType(m_showNoteType->isChecked());
@@ -226,11 +249,11 @@ void TfrmNotes::SetShowNoteType(bool show)
     }
     TDataGrid* list = List();
     list->ClearGrouping();
-    const TField* type = Dataset().FindField(QStringLiteral("NOTE_TYPE"));
-    if (show && type) {
+    const int type = int(Dataset().DisplayFields().indexOf(Dataset().FindField(QStringLiteral("NOTE_TYPE"))));
+    if (show && type >= 0) {
         // Groups need every row: a group shown half would miscount.
         list->LoadAllRecords();
-        list->GroupBy(type->Index());
+        list->GroupBy(type);
         list->ExpandAll();
     } else {
         list->LoadOnDemand();

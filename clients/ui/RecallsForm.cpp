@@ -2,6 +2,7 @@
 
 #include "core/data/TDataset.h"
 #include "core/dm/TdmData.h"
+#include "core/shell/CommandGroups.h"
 #include "widgets/TRecordCard.h"
 
 namespace {
@@ -24,6 +25,7 @@ TfrmRecalls::TfrmRecalls(const TFormContext& context, QWidget* parent)
     : TfrmData(context, context.Data->Recalls, parent)
 {
     setObjectName(QStringLiteral("frmRecalls"));
+    AddCommandGroups(TCommandGroups::SetFor(QStringLiteral("TfrmRecalls")));
     setWindowTitle(QStringLiteral("Recalls"));
     SetHelpKeyword(QStringLiteral("Recalls"));
     SetTableName(QStringLiteral("RECALLS"));
@@ -50,5 +52,7 @@ void TfrmRecalls::FormCreate()
     card->AddRow(Row("RECALL_DUE", "Recall Due", TCardEditorKind::Date));
     card->AddRow(Row("CONTACTED", "Contacted", TCardEditorKind::Check));
     card->AddRow(Row("NOTE", "Note", TCardEditorKind::Memo));
+    Dataset().SetFieldOrder({QStringLiteral("RECALL_CODE"), QStringLiteral("INITIATED"), QStringLiteral("RECALL_AFTER"),
+                             QStringLiteral("PERIOD"), QStringLiteral("RECALL_DUE"), QStringLiteral("CONTACTED")});
     TfrmData::FormCreate();
 }

@@ -120,11 +120,12 @@ void TstDocuments::TestDeviceScans()
     }
 
     // A workstation chooses its device's feeder through the environment, as SANE's own programs do.
-    qputenv("QUENVAR_SCAN_OPTIONS", "source = Automatic Document Feeder;;mode=Gray");
+    qputenv("QUENVAR_SCAN_OPTIONS", "source = Automatic Document Feeder;;mode=Gray;pages=3");
     const TSaneScanner::TOptions fromEnvironment = TSaneScanner::OptionsFromEnvironment();
     qunsetenv("QUENVAR_SCAN_OPTIONS");
     QCOMPARE(fromEnvironment.Values.value("source"), QStringLiteral("Automatic Document Feeder"));
     QCOMPARE(fromEnvironment.Values.size(), 2);
+    QCOMPARE(fromEnvironment.MaximumPages, 3);
 
     TSaneScanner::TOptions wrong;
     wrong.Values = {{"no-such-option", "1"}};
