@@ -23,6 +23,10 @@
 #include "core/settings/TSettings.h"
 #include "core/shell/MainWindowRules.h"
 #include "core/ui/TLayoutStore.h"
+#include "clients/ui/DocumentsForm.h"
+#include "clients/ui/NotesForm.h"
+#include "clients/ui/RecallCodesForm.h"
+#include "clients/ui/RecallsForm.h"
 #include "forms/BrowseForm.h"
 #include "forms/CodeLists.h"
 #include "forms/ExplorerForm.h"
@@ -197,6 +201,14 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     RegisterWorkArea(QStringLiteral("frmDetails"), [this](QWidget* parent) { return new TfrmDetails(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmExternalClients"),
                      [this](QWidget* parent) { return new TfrmExternalClients(FormContext(), parent); });
+    // Clients: notes, recalls, recall codes (in place of the plain code list) and documents.
+    RegisterWorkArea(QStringLiteral("frmNotes"), [this](QWidget* parent) { return new TfrmNotes(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmRecalls"),
+                     [this](QWidget* parent) { return new TfrmRecalls(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmRecallCodes"),
+                     [this](QWidget* parent) { return new TfrmRecallCodes(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmDocuments"),
+                     [this](QWidget* parent) { return new TfrmDocuments(FormContext(), parent); });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();

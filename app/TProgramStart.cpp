@@ -5,6 +5,7 @@
 #include "claims/ProviderRules.h"
 #include "clients/ClientRules.h"
 #include "clients/ClientSchema.h"
+#include "clients/RecallRules.h"
 #include "clinical/PtaSaveRules.h"
 #include "devices/FittingRules.h"
 #include "core/data/TDefaultValues.h"
@@ -238,6 +239,8 @@ bool TProgramStart::PrepareDatabase()
     m_claimRules->Install();
     m_fittingRules = std::make_unique<TFittingRules>(dm, m_settings);
     m_fittingRules->Install();
+    m_recallRules = std::make_unique<TRecallRules>(dm);
+    m_recallRules->Install();
     m_secrets = std::make_unique<TSecretStore>(m_settings);
     m_clientRules = std::make_unique<TClientRules>(dm, m_settings, *m_secrets);
     m_clientRules->Install();
@@ -321,6 +324,7 @@ bool TProgramStart::Run()
 void TProgramStart::Finish()
 {
     m_fittingRules.reset();
+    m_recallRules.reset();
     m_claimRules.reset();
     m_providerRules.reset();
     m_ptaRules.reset();

@@ -13,6 +13,7 @@ class TPtaSaveRules;
 class TProviderRules;
 class TClaimRules;
 class TFittingRules;
+class TRecallRules;
 class TClientRules;
 class TSecretStore;
 
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<TProviderRules> m_providerRules;
     std::unique_ptr<TClaimRules> m_claimRules;
     std::unique_ptr<TFittingRules> m_fittingRules;
+    std::unique_ptr<TRecallRules> m_recallRules;
     std::unique_ptr<TSecretStore> m_secrets;
     std::unique_ptr<TClientRules> m_clientRules;
 };

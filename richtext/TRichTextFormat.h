@@ -1,7 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QColor>
+#include <QList>
+#include <QMap>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTextFormat>
 
 class QTextDocument;
@@ -25,5 +31,27 @@ public:
     static QString AddImage(QTextDocument& document, const QByteArray& bytes);
     static QString ImageName(const QByteArray& bytes);
     static bool IsPng(const QByteArray& bytes);
+
+    // What an RTF holds that the editor cannot show is kept rather than lost: a letter template opened and
+    // saved keeps its letterhead. Footnotes, text boxes and metafile pictures stay in the text as a frame
+    // (an image format) carrying their RTF group, which the writer gives back unchanged; headers and
+    // footers are kept with the document.
+    static constexpr int KeptRtf = QTextFormat::UserProperty + 0x5102;
+    // A light frame of the given size that stands where kept content is (PNG).
+    static QByteArray KeptPlaceholder(QSize size);
+    static QByteArrayList PageGroups(const QTextDocument& document);
+    static void SetPageGroups(QTextDocument& document, const QByteArrayList& groups);
+    // What the reader met and could not keep ("comments or drawing objects", "embedded objects"). Saving
+    // leaves them out; the user is told first (LossWarning).
+    // The font and colour tables of the RTF that kept groups came from: the groups name fonts and colours
+    // by number, so the writer gives those numbers the same fonts and colours again.
+    static QMap<int, QString> KeptFonts(const QTextDocument& document);
+    static QList<QColor> KeptColours(const QTextDocument& document);
+    static void SetKeptTables(QTextDocument& document, const QMap<int, QString>& fonts,
+                              const QList<QColor>& colours);
+    static QStringList LostContent(const QTextDocument& document);
+    static void SetLostContent(QTextDocument& document, const QStringList& lost);
+    // The question put before a text that lost something is saved: true from AskChoice means save.
+    static QString LossWarning(const QStringList& lost);
     static bool IsJpeg(const QByteArray& bytes);
 };

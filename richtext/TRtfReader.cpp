@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QHash>
+#include <QMap>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,6 +18,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +64,14 @@ enum class TKw {
     PnTxtB,
     SkipDest,
     KeepDest,
+    // destinations the editor does not show but keeps, written back as they came
+    KeepPage,   // headers and footers
+    KeepInline, // footnotes, shapes (text boxes)
+    LostDest,   // comments, drawing objects: not kept, and the user is told
+    ObjectMark, // an embedded object: its picture shows, the object itself is not kept
+    FootnoteMark,
+    TitlePg,
+    FacingP,
     // document
     Rtf,
     Ansi,
@@ -221,6 +232,22 @@ const std::unordered_map<std::string_view, TKw>& Keywords()
             {"colortbl", TKw::ColourTable},
             {"pict", TKw::Pict},
             {"shppict", TKw::ShpPict},
+            {"header", TKw::KeepPage},
+            {"headerl", TKw::KeepPage},
+            {"headerr", TKw::KeepPage},
+            {"headerf", TKw::KeepPage},
+            {"footer", TKw::KeepPage},
+            {"footerl", TKw::KeepPage},
+            {"footerr", TKw::KeepPage},
+            {"footerf", TKw::KeepPage},
+            {"footnote", TKw::KeepInline},
+            {"shp", TKw::KeepInline},
+            {"annotation", TKw::LostDest},
+            {"do", TKw::LostDest},
+            {"object", TKw::ObjectMark},
+            {"chftn", TKw::FootnoteMark},
+            {"titlepg", TKw::TitlePg},
+            {"facingp", TKw::FacingP},
             {"nonshppict", TKw::NonShpPict},
             {"field", TKw::Field},
             {"fldinst", TKw::FldInst},
@@ -433,16 +460,6 @@ const std::unordered_map<std::string_view, TKw>& Keywords()
                                          "docvar",
                                          "userprops",
                                          "private",
-                                         "header",
-                                         "headerl",
-                                         "headerr",
-                                         "headerf",
-                                         "footer",
-                                         "footerl",
-                                         "footerr",
-                                         "footerf",
-                                         "footnote",
-                                         "annotation",
                                          "atnid",
                                          "atnauthor",
                                          "atndate",
@@ -470,7 +487,6 @@ const std::unordered_map<std::string_view, TKw>& Keywords()
                                          "pntext",
                                          "nonesttables",
                                          "nesttableprops",
-                                         "shp",
                                          "shpinst",
                                          "shprslt",
                                          "objdata",
@@ -492,7 +508,6 @@ const std::unordered_map<std::string_view, TKw>& Keywords()
                                          "falt",
                                          "blipuid",
                                          "picprop",
-                                         "do",
                                          "wgrffmtfilter",
                                          "fchars",
                                          "lchars",
@@ -659,9 +674,14 @@ struct TParaState
     int Background = 0;
 };
 
+// A group kept as it came, for the writer to give back.
+enum class TKeep : quint8 { None, Page, Inline };
+
 struct TState
 {
     TDest Dest = TDest::Body;
+    TKeep Keep = TKeep::None;
+    qsizetype GroupStart = 0; // offset of the group's opening brace
     bool OwnsDest = false; // this group opened its destination
     int Uc = 1;
     int FieldIndex = -1;
@@ -777,6 +797,11 @@ struct TModel
     QList<QTextCharFormat> Formats;
     QList<QTextListFormat> Lists;
     QHash<QString, QByteArray> Images;
+    QByteArrayList PageGroups; // headers and footers, with the words that choose among them
+    QStringList Lost;
+    bool Kept = false; // a group kept as it came: its fonts and colours must keep their numbers
+    QMap<int, QString> Fonts;
+    QList<QColor> Colours;
     bool HasPage = false;
     TPageSetup Page;
     int DefaultTab = 720;
@@ -835,6 +860,8 @@ private:
     void EndRow();
     void CloseTable();
     void FinishPicture();
+    void KeepInline(const QByteArray& rtf, const QString& kind, QSizeF size);
+    void NoteLoss(const QString& what);
     void CommitFont();
 
     const char* m_data;
@@ -865,6 +892,7 @@ private:
 
     std::vector<TField> m_fields;
     TPicture m_picture;
+    bool m_footnoteMark = false; // the body's \chftn, written back with the footnote that follows it
 
     std::map<int, TListDef> m_listDefs; // by \listid
     TListDef m_listDef;
@@ -939,6 +967,11 @@ TModel TParser::Run()
         Truncated();
 
     CloseTable();
+    if (m_model.Kept || !m_model.PageGroups.isEmpty()) {
+        for (const auto& [number, font] : m_fonts)
+            m_model.Fonts.insert(number, font.Name);
+        m_model.Colours = m_colours;
+    }
 
     const auto& section = m_sectionPage.Section ? m_sectionPage : m_page;
     if (section.PaperW > 0 || section.PaperH > 0 || section.MargL >= 0 || m_page.PaperW > 0 ||
@@ -976,7 +1009,9 @@ void TParser::Push()
     } else {
         m_stack.push_back(m_stack.back());
         m_stack.back().OwnsDest = false;
+        m_stack.back().Keep = TKeep::None;
     }
+    m_stack.back().GroupStart = m_pos - 1;
     m_ignorable = false;
     m_skip = 0;
 }
@@ -991,10 +1026,55 @@ void TParser::Pop()
         CommitFont(); // an entry may end with its group instead of a semicolon
     if (!closing.OwnsDest)
         return;
+    const auto raw = [&] {
+        return QByteArray(m_data + closing.GroupStart, m_pos - closing.GroupStart);
+    };
+    if (closing.Keep == TKeep::Page) {
+        m_model.PageGroups.append(raw());
+        return;
+    }
+    if (closing.Keep == TKeep::Inline) {
+        const QByteArray group = raw();
+        if (group.startsWith("{\\shp") || group.startsWith("{\\*\\shp")) {
+            // A shape's place and size, in twips, are among its first words.
+            const auto value = [&](const char* word) {
+                const qsizetype at = group.indexOf(word);
+                if (at < 0)
+                    return 0;
+                qsizetype end = at + qsizetype(strlen(word));
+                const qsizetype start = end;
+                while (end < group.size() && (isdigit(uchar(group[end])) || (end == start && group[end] == '-')))
+                    ++end;
+                return group.mid(start, end - start).toInt();
+            };
+            const QSizeF size(Px(value("\\shpright") - value("\\shpleft")),
+                              Px(value("\\shpbottom") - value("\\shptop")));
+            KeepInline(group, QStringLiteral("text box"), size);
+        } else {
+            QByteArray note = group;
+            if (m_footnoteMark)
+                note.prepend("{\\super\\chftn}");
+            m_footnoteMark = false;
+            KeepInline(note, QStringLiteral("footnote"), QSizeF(6, 12));
+        }
+        return;
+    }
     switch (closing.Dest) {
     case TDest::Picture:
-        if (!m_stack.empty() && m_stack.back().Dest == TDest::Body)
-            FinishPicture();
+        if (!m_stack.empty() && m_stack.back().Dest == TDest::Body) {
+            if (m_picture.Kind == TPicture::Other) {
+                // Metafiles and bitmaps of older writers: the editor cannot show them, so they keep their
+                // place as a frame of their size and go back into the text unchanged.
+                const TPicture& p = m_picture;
+                QSizeF size(p.GoalWidth > 0 ? Px(p.GoalWidth) * p.ScaleX / 100.0 : 96,
+                            p.GoalHeight > 0 ? Px(p.GoalHeight) * p.ScaleY / 100.0 : 96);
+                if (!Top().Chr.Hidden)
+                    KeepInline(raw(), QStringLiteral("picture"), size);
+                m_picture = TPicture();
+            } else {
+                FinishPicture();
+            }
+        }
         break;
     case TDest::ListLevel:
         m_listDef.Levels.push_back(m_level);
@@ -1391,7 +1471,8 @@ void TParser::Word(std::string_view name, bool hasParam, int param)
     if (m_ignorable) {
         m_ignorable = false;
         const bool known = kw == TKw::FldInst || kw == TKw::ShpPict || kw == TKw::Pn ||
-                           kw == TKw::ListTable || kw == TKw::ListOverrideTable;
+                           kw == TKw::ListTable || kw == TKw::ListOverrideTable || kw == TKw::KeepPage ||
+                           kw == TKw::KeepInline || kw == TKw::LostDest;
         if (!known && s.Dest != TDest::Skip) {
             SetDest(TDest::Skip);
             return;
@@ -1545,6 +1626,33 @@ bool TParser::DestinationWord(TKw kw)
         return true;
     case TKw::KeepDest:
     case TKw::ShpPict:
+        return true;
+    case TKw::KeepPage:
+    case TKw::KeepInline: {
+        // Kept whole from the body only; inside anything else they go with what holds them.
+        const bool body = s.Dest == TDest::Body;
+        SetDest(TDest::Skip);
+        if (body)
+            Top().Keep = kw == TKw::KeepPage ? TKeep::Page : TKeep::Inline;
+        return true;
+    }
+    case TKw::LostDest:
+        if (s.Dest == TDest::Body)
+            NoteLoss(QStringLiteral("comments or drawing objects"));
+        SetDest(TDest::Skip);
+        return true;
+    case TKw::ObjectMark:
+        if (s.Dest == TDest::Body)
+            NoteLoss(QStringLiteral("embedded objects"));
+        return true;
+    case TKw::FootnoteMark:
+        if (s.Dest == TDest::Body)
+            m_footnoteMark = true;
+        return true;
+    case TKw::TitlePg:
+    case TKw::FacingP:
+        if (s.Dest == TDest::Body && !m_model.PageGroups.contains(kw == TKw::TitlePg ? "\\titlepg" : "\\facingp"))
+            m_model.PageGroups.prepend(kw == TKw::TitlePg ? "\\titlepg" : "\\facingp");
         return true;
     case TKw::Pict:
         if (s.Dest == TDest::Body)
@@ -2296,6 +2404,30 @@ void TParser::CloseTable()
     m_model.Items.push_back(TItem{TParagraph(), int(m_model.Tables.size()) - 1});
 }
 
+void TParser::NoteLoss(const QString& what)
+{
+    if (!m_model.Lost.contains(what))
+        m_model.Lost.append(what);
+}
+
+void TParser::KeepInline(const QByteArray& rtf, const QString& kind, QSizeF size)
+{
+    size = size.isValid() && !size.isEmpty() ? size.boundedTo(QSizeF(2000, 2000)) : QSizeF(96, 48);
+    const QByteArray frame = TRichTextFormat::KeptPlaceholder(size.toSize());
+    const QString name = TRichTextFormat::ImageName(frame);
+    m_model.Images.insert(name, frame);
+    m_model.Kept = true;
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    format.setProperty(TRichTextFormat::KeptRtf, rtf);
+    format.setToolTip(QStringLiteral("A %1 this editor does not show; it is kept as it is.").arg(kind));
+    m_model.Formats.append(format);
+    m_paragraph.Runs.append(
+        TRun{QString(QChar(QChar::ObjectReplacementCharacter)), int(m_model.Formats.size()) - 1, true});
+}
+
 void TParser::FinishPicture()
 {
     TPicture picture = std::move(m_picture);
@@ -2527,6 +2659,9 @@ void TRtfReader::Read(QByteArrayView rtf, QTextDocument& document)
         model.Page.StoreIn(document);
     else
         TPageSetup::Clear(document);
+    TRichTextFormat::SetPageGroups(document, model.PageGroups);
+    TRichTextFormat::SetLostContent(document, model.Lost);
+    TRichTextFormat::SetKeptTables(document, model.Fonts, model.Colours);
     document.setUndoRedoEnabled(undo);
     document.setModified(false);
 }
@@ -2539,6 +2674,11 @@ void TRtfReader::Insert(QByteArrayView rtf, QTextCursor& cursor)
     if (QTextDocument* target = cursor.document()) {
         for (auto it = model.Images.cbegin(); it != model.Images.cend(); ++it)
             target->addResource(QTextDocument::ImageResource, QUrl(it.key()), it.value());
+        QStringList lost = TRichTextFormat::LostContent(*target);
+        for (const QString& what : model.Lost)
+            if (!lost.contains(what))
+                lost.append(what);
+        TRichTextFormat::SetLostContent(*target, lost);
     }
     cursor.insertFragment(QTextDocumentFragment(&content));
 }

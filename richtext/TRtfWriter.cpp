@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QHash>
+#include <QMap>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -138,8 +139,19 @@ public:
         m_defaultSize = font.pointSizeF() > 0  ? font.pointSizeF()
                         : font.pixelSize() > 0 ? font.pixelSize() * 0.75
                                                : 12.0;
-        FontIndex(m_defaultFamily);
+        // Groups kept from the RTF this text was read from name fonts and colours by their numbers there:
+        // those keep their numbers, and the text's own fonts are numbered after them.
+        m_keptFonts = TRichTextFormat::KeptFonts(document);
+        if (!m_keptFonts.isEmpty())
+            m_fontBase = std::clamp(m_keptFonts.lastKey() + 1, 0, 32000);
+        m_defaultFont = FontIndex(m_defaultFamily);
         m_colours.append(QColor()); // entry 0: automatic
+        const QList<QColor> kept = TRichTextFormat::KeptColours(document);
+        for (int i = 1; i < kept.size() && i < 4096; ++i) {
+            m_colours.append(kept[i]);
+            if (kept[i].isValid())
+                m_colourIndex.insert(kept[i].rgb() & 0xFFFFFF, i);
+        }
         m_indentWidth = document.indentWidth();
     }
 
@@ -149,10 +161,20 @@ public:
         Frame(m_document.rootFrame());
         QByteArray out;
         out.reserve(m_body.size() + 4096);
-        out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang3081";
+        out += "{\\rtf1\\ansi\\ansicpg1252";
+        AppendNumber(out, "\\deff", m_defaultFont);
+        out += "\\deflang3081";
         out += "{\\fonttbl";
+        for (auto it = m_keptFonts.cbegin(); it != m_keptFonts.cend(); ++it) {
+            if (it.key() < 0 || it.key() >= m_fontBase)
+                continue;
+            AppendNumber(out, "{\\f", it.key());
+            out += "\\fnil\\fcharset0 ";
+            AppendEscaped(out, it.value(), true);
+            out += ";}";
+        }
         for (int i = 0; i < m_fonts.size(); ++i) {
-            AppendNumber(out, "{\\f", i);
+            AppendNumber(out, "{\\f", m_fontBase + i);
             out += "\\fnil\\fcharset0 ";
             AppendEscaped(out, m_fonts[i], true);
             out += ";}";
@@ -180,6 +202,11 @@ public:
         const double tab = m_document.defaultTextOption().tabStopDistance();
         AppendNumber(out, "\\deftab", std::clamp(TRichTextFormat::TwipsFromPixels(tab), 1, 31680));
         out += "\r\n";
+        // Headers and footers as they came, before the text of the section they belong to.
+        for (const QByteArray& group : TRichTextFormat::PageGroups(m_document)) {
+            out += group;
+            out += "\r\n";
+        }
         out += m_body;
         out += "}\r\n";
         return out;
@@ -191,9 +218,17 @@ private:
         const auto it = m_fontIndex.constFind(family);
         if (it != m_fontIndex.cend())
             return it.value();
+        // A font the kept groups' table has already keeps its number there, so that saving again gives
+        // the same table.
+        for (auto kept = m_keptFonts.cbegin(); kept != m_keptFonts.cend(); ++kept) {
+            if (kept.value() == family && kept.key() >= 0 && kept.key() < m_fontBase) {
+                m_fontIndex.insert(family, kept.key());
+                return kept.key();
+            }
+        }
         m_fonts.append(family);
-        m_fontIndex.insert(family, int(m_fonts.size()) - 1);
-        return int(m_fonts.size()) - 1;
+        m_fontIndex.insert(family, m_fontBase + int(m_fonts.size()) - 1);
+        return m_fontBase + int(m_fonts.size()) - 1;
     }
 
     int ColourIndex(const QColor& colour)
@@ -550,9 +585,15 @@ private:
             }
             if (format.isImageFormat()) {
                 const QString text = fragment.text();
-                for (QChar c : text)
-                    if (c.unicode() == QChar::ObjectReplacementCharacter)
+                const QByteArray kept = format.property(TRichTextFormat::KeptRtf).toByteArray();
+                for (QChar c : text) {
+                    if (c.unicode() != QChar::ObjectReplacementCharacter)
+                        continue;
+                    if (kept.isEmpty())
                         Image(format.toImageFormat());
+                    else
+                        m_body += kept; // a group the editor does not show, as it came
+                }
                 continue;
             }
             m_body += '{';
@@ -707,6 +748,9 @@ private:
     qreal m_indentWidth = 40;
     QByteArray m_body;
     QStringList m_fonts;
+    QMap<int, QString> m_keptFonts;
+    int m_fontBase = 0;
+    int m_defaultFont = 0;
     QHash<QString, int> m_fontIndex;
     QList<QColor> m_colours;
     QHash<QRgb, int> m_colourIndex;

@@ -12,7 +12,7 @@ QUENVAR_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-pdf-dev
     libxkbcommon-dev libgl-dev xvfb xauth poppler-utils fonts-dejavu-core
     libzip-dev libcurl4-openssl-dev libsodium-dev qtkeychain-qt6-dev
-    libhunspell-dev hunspell-en-au libmythes-dev mythes-en-au
+    libhunspell-dev hunspell-en-au libmythes-dev mythes-en-au libsane-dev libsane1
     libbenchmark-dev libxlsxwriter-dev
 )
 QUENVAR_TEST_PACKAGES=(firebird3.0-server procps)

@@ -1,5 +1,7 @@
 #include "widgets/TSpellChecker.h"
 
+#include "platform/Folders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,11 @@ QString TSpellChecker::FindDictionary(const QString& language)
     return {};
 }
 
+QString TSpellChecker::PersonalWordListPath()
+{
+    return QDir(TFolders::UserDataFolder()).filePath(QStringLiteral("PersonalWords.dic"));
+}
+
 TSpellChecker* TSpellChecker::Shared()
 {
     static const std::unique_ptr<TSpellChecker> shared = []() -> std::unique_ptr<TSpellChecker> {
@@ -54,7 +61,11 @@ TSpellChecker* TSpellChecker::Shared()
             return nullptr;
         auto checker =
             std::make_unique<TSpellChecker>(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
-        return checker->IsValid() ? std::move(checker) : nullptr;
+        if (!checker->IsValid())
+            return nullptr;
+        // "Add to Dictionary" lasts between runs: the user's own words live with the user's data.
+        checker->SetPersonalWordList(PersonalWordListPath());
+        return checker;
     }();
     return shared.get();
 }

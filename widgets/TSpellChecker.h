@@ -31,6 +31,8 @@ public:
     static TSpellChecker* Shared();
     // Where the dictionaries are looked for: beside the program, then the system's folders.
     static QString FindDictionary(const QString& language);
+    // The personal word list of the shared checker, in the user's data folder.
+    static QString PersonalWordListPath();
 
     bool IsValid() const { return m_hunspell != nullptr; }
     bool IsCorrect(const QString& word) const;

@@ -454,8 +454,13 @@ private slots:
                  QVariant(14.0));
         QCOMPARE(CharProperty(FormatOf(document, QStringLiteral("Audiology")), QStringLiteral("family")),
                  QVariant(QStringLiteral("Calibri")));
+        // The footnote keeps its place as a frame that carries it, for the writer to give back.
         QCOMPARE(document.begin().next().text(),
-                 QStringLiteral("Client: Ren\u00e9e O\u2019Brien \u2013 see our guide."));
+                 QStringLiteral("Client: Ren\u00e9e O\u2019Brien \u2013 see our guide.\uFFFC"));
+        QTextCursor footnote = document.find(QStringLiteral("guide.\uFFFC"));
+        footnote.setPosition(footnote.selectionEnd());
+        QVERIFY(footnote.charFormat().property(TRichTextFormat::KeptRtf).toByteArray().contains(
+            "Footnote text that a letter does not show."));
         QCOMPARE(CharProperty(FormatOf(document, QStringLiteral("our guide")), QStringLiteral("href")),
                  QVariant(QStringLiteral("https://example.org/hearing")));
         QCOMPARE(CharProperty(FormatOf(document, QStringLiteral("our guide")), QStringLiteral("fg")),

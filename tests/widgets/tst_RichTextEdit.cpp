@@ -2,15 +2,20 @@
 #include "richtext/ERtfError.h"
 #include "richtext/TRtfWriter.h"
 #include "tests/support/TestData.h"
+#include "platform/Folders.h"
 #include "widgets/TRichTextEdit.h"
+#include "widgets/TSpellChecker.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QMenu>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextList>
@@ -54,6 +59,34 @@ class TstRichTextEdit : public QObject
     Q_OBJECT
 
 private slots:
+    // Words a test adds to the shared checker's list stay out of the user's own.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // "Add to Dictionary" lasts between runs: a word added once is known to the next checker.
+    void personalWordListLasts()
+    {
+        const QString base = TSpellChecker::FindDictionary(QStringLiteral("en_AU"));
+        if (base.isEmpty())
+            QSKIP("No Australian English dictionary on this computer");
+        QTemporaryDir dir;
+        const QString words = dir.filePath(QStringLiteral("PersonalWords.dic"));
+        {
+            TSpellChecker checker(base + ".aff", base + ".dic");
+            checker.SetPersonalWordList(words);
+            QVERIFY(!checker.IsCorrect(QStringLiteral("Quenvarish")));
+            checker.Add(QStringLiteral("Quenvarish"));
+            QVERIFY(checker.IsCorrect(QStringLiteral("Quenvarish")));
+        }
+        TSpellChecker next(base + ".aff", base + ".dic");
+        QVERIFY(!next.IsCorrect(QStringLiteral("Quenvarish")));
+        next.SetPersonalWordList(words);
+        QVERIFY(next.IsCorrect(QStringLiteral("Quenvarish")));
+        QVERIFY(!next.IsCorrect(QStringLiteral("Quenvarishes")));
+        // The shared checker of the program keeps its list with the user's data.
+        QCOMPARE(QFileInfo(TSpellChecker::PersonalWordListPath()).absolutePath(),
+                 QFileInfo(TFolders::UserDataFolder()).absoluteFilePath());
+    }
+
     void commands_data()
     {
         QTest::addColumn<QStringList>("actions");
