@@ -1213,7 +1213,7 @@ void TDataset::NormaliseForPost()
         if (value.typeId() != QMetaType::QString || !field->m_column.IsText())
             continue;
         QString text = value.toString();
-        if (IsTrimmedColumn(field->m_column.Name))
+        if (m_session.IsTrimmedColumn(field->m_column.Name))
             text = TrimColumnText(text);
         if (text.isEmpty() && (m_blankIsNull || m_session.IsBlankIsNull(field->m_column))) {
             value = QVariant();
