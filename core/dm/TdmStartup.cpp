@@ -1,4 +1,5 @@
 #include "core/dm/TdmStartup.h"
+
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataSession.h"
 #include "core/db/EDbError.h"
