@@ -1,6 +1,5 @@
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
-#include "core/dm/TableRules.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/settings/TProfile.h"
 #include "tests/support/SqlHelpers.h"
@@ -35,8 +34,6 @@ struct TFixture
 
     TFixture()
     {
-        // What new rows get and which text is tidied, as the data module declares it.
-        DeclareTableRules(Session);
         Exec(Database.Db(), QStringLiteral("INSERT INTO CLIENTS (CLIENT_PK, OBJECT_ID, TITLE, FAMILY_NAME, GIVEN_NAME, "
                                            "ACTIVE_CLIENT, L_3FAHL, R_3FAHL) VALUES (GEN_ID(CLIENTS_GEN, 1), "
                                            "'{C1}', 'Mr', 'Tran', 'Minh', 'T', 35, 40)"));
