@@ -1252,7 +1252,7 @@ void TfrmMain::ViewChange(bool reopen)
         }
     }
     m_shownClient = -2;
-    ShowClientCount();
+    // Counts the new selection too: counting here as well read the whole client table twice.
     ShowCurrentClient(true);
 }
 

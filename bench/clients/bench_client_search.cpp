@@ -12,6 +12,7 @@
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/TableRules.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -57,6 +58,8 @@ int main(int argc, char* argv[])
     TConnection db(args->Params);
     db.Open();
     TDataSession session(db);
+    // Defaults, flags and formats as the program's data module declares them.
+    DeclareTableRules(session);
     session.Table(QStringLiteral("CLIENTS"));
 
     const QString columns = QStringLiteral("SELECT ") + ClientSearch::SelectList() +

@@ -13,6 +13,7 @@
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/TableRules.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,6 +49,8 @@ int main(int argc, char* argv[])
     // The first page as a grid shows it: every cell of the rows in view, as text. The program reads
     // the catalogue once when it starts, not for each list it opens.
     TDataSession session(db);
+    // Defaults, flags and formats as the program's data module declares them.
+    DeclareTableRules(session);
     session.Table(QStringLiteral("CLIENTS"));
     const double layerFirst = BestOf(runs, [&] {
         TDataset clients(session, QStringLiteral("Clients"));

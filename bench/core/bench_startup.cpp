@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 int main(int argc, char* argv[])
 {
@@ -35,12 +37,25 @@ int main(int argc, char* argv[])
     db.Open();
 
     QStringList statements;
+    QStringList prepared;
     int datasets = 0;
     {
-        TdmData dm(db, QString());
+        TdmData dm(db, tableSql);
         for (TDataset* dataset : dm.OpenAtStart())
             statements << dataset->Sql().Text();
         datasets = int(statements.size());
+        db.SetMonitor([&prepared](const TMonitorEvent& event) {
+            if (event.Kind == TMonitorEvent::TKind::Prepare)
+                prepared << event.Text;
+        });
+        dm.OpenSharedDatasets();
+        db.SetMonitor({});
+    }
+    if (qEnvironmentVariableIsSet("QUENVAR_BENCH_DUMP")) {
+        for (const QString& sql : prepared)
+            out << "PREPARED " << sql << "\n";
+        for (const QString& sql : statements)
+            out << "BARE " << sql << "\n";
     }
 
     const double module = BestOf(runs, [&] {
@@ -59,6 +74,22 @@ int main(int argc, char* argv[])
                     statement.Value(c);
         }
     });
+    // The same, with every cursor kept open as the datasets keep theirs.
+    const double bareOpen = BestOf(runs, [&] {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        std::vector<std::unique_ptr<TStatement>> open;
+        for (const QString& sql : statements) {
+            auto statement = std::make_unique<TStatement>(tr, sql);
+            for (const QString& name : statement->ParamNames())
+                statement->SetParam(name, QVariant());
+            statement->Execute();
+            for (int row = 0; row < 200 && statement->Next(); ++row)
+                for (int c = 0; c < statement->ColumnCount(); ++c)
+                    statement->Value(c);
+            open.push_back(std::move(statement));
+        }
+    });
+    out << QStringLiteral("bare statements with their cursors kept open: %1 ms\n").arg(bareOpen, 0, 'f', 1);
     const double construct = BestOf(runs, [&] { TdmData dm(db, QString()); });
     const double catalogue = BestOf(runs, [&] {
         TDataSession session(db);

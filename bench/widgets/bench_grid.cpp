@@ -11,6 +11,7 @@
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/TableRules.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/TCsvWriter.h"
@@ -55,6 +56,8 @@ int main(int argc, char* argv[])
     TConnection db(args->Params);
     db.Open();
     TDataSession session(db);
+    // Defaults, flags and formats as the program's data module declares them.
+    DeclareTableRules(session);
     session.Table(QStringLiteral("CLIENTS"));
     TScriptedMessenger messages;
     TMessengerScope scope(messages);

@@ -10,6 +10,7 @@
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/TableRules.h"
 #include "widgets/TDataGrid.h"
 #include "widgets/TRecordCard.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
     TConnection db(params);
     db.Open();
     TDataSession session(db);
+    // Defaults, flags and formats as the program's data module declares them.
+    DeclareTableRules(session);
 
     TDataset claims(session, QStringLiteral("Claims"));
     claims.SetSql(QStringLiteral(

@@ -16,7 +16,7 @@ const TTableColumn* TTableInfo::Column(const QString& name) const
     return nullptr;
 }
 
-TDataSession::TDataSession(TConnection& db) : m_db(db), m_defaults(TDefaultValues::Standard()) {}
+TDataSession::TDataSession(TConnection& db) : m_db(db) {}
 
 TDataSession::~TDataSession()
 {

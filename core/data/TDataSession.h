@@ -44,6 +44,8 @@ struct TTableInfo
 
 // The database as the datasets of one connection see it: the transaction they read in, the unit of
 // work a flow may open for their writes, the catalogue, the default-value list and the generator list.
+// What this database's names mean (defaults, tidied and blank-is-null columns, domains) the data module
+// declares; a session alone knows none.
 class TDataSession
 {
 public:
@@ -81,6 +83,13 @@ public:
     // the column's name or domain when it fits the column; empty when none.
     QString NewRowDefault(const QString& dataset, const TColumn& column, const QString& domain) const;
 
+    // Columns whose text is tidied before it is stored (TrimColumnText), by name, wherever they occur.
+    void SetTrimmedColumns(QSet<QString> upperCaseNames) { m_trimmed = std::move(upperCaseNames); }
+    bool IsTrimmedColumn(const QString& column) const
+    {
+        return !m_trimmed.isEmpty() && m_trimmed.contains(column.toUpper());
+    }
+
     // Columns where empty text is stored as null, by table, wherever the table is edited.
     void SetBlankIsNull(const QString& table, const QStringList& columns);
     bool IsBlankIsNull(const TColumn& column) const;
@@ -115,6 +124,7 @@ private:
     TDefaultValues m_defaults;
     QHash<QString, QHash<QString, QString>> m_datasetDefaults; // upper-case dataset → column → value
     QHash<QString, QSet<QString>> m_blankIsNull;               // upper-case table → columns
+    QSet<QString> m_trimmed;                                   // upper-case column names
     TDataConventions m_conventions;
 };
 

@@ -496,6 +496,11 @@ void TDataset::ReadPage(int rows)
         if (!m_cursor->Next()) {
             m_allFetched = true;
             CloseCursor();
+            // Every row is here and no master will run the statement again: its prepared request is
+            // freed, so the engine reuses that memory for the next statement instead of holding dozens
+            // of requests for code lists that are read once (a refresh prepares it anew).
+            if (!m_master)
+                m_cursor.reset();
             break;
         }
         for (int i = 0; i < columns; ++i) {
@@ -1213,7 +1218,7 @@ void TDataset::NormaliseForPost()
         if (value.typeId() != QMetaType::QString || !field->m_column.IsText())
             continue;
         QString text = value.toString();
-        if (IsTrimmedColumn(field->m_column.Name))
+        if (m_session.IsTrimmedColumn(field->m_column.Name))
             text = TrimColumnText(text);
         if (text.isEmpty() && (m_blankIsNull || m_session.IsBlankIsNull(field->m_column))) {
             value = QVariant();

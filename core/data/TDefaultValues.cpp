@@ -8,76 +8,6 @@
 #include <QStringList>
 #include <stdexcept>
 
-TDefaultValues TDefaultValues::Standard()
-{
-    TDefaultValues list;
-    const auto all = [&list](const QString& value, const QString& names) {
-        for (const QString& name : names.split(u' ', Qt::SkipEmptyParts))
-            list.Set(name, value);
-    };
-    all(QStringLiteral("'F'"),
-        QStringLiteral(
-            "AIDED ALL_DAY ALL_RESOURCES ATTENDED BINAURAL_ITEM BINAURAL BOOLEANN CLIENT_NOTIFIED "
-            "COMPLETE CONTACTED E_CLAIM ELIGIBLE EMAIL FINALISED FITTING_ITEM FREE_FIELD GST_EXEMPT "
-            "HSC INTERPRETER INVOICED IS_EXCLUSIVE IS_HOLIDAY IS_MASTER LOCK MAINTENANCE_ITEM "
-            "MANUAL_CLAIM NEED_CURRENT_VOUCHER NO_OVERLAP ON_MAILING_LIST PAID PENDING PROCESSING "
-            "READ_ONLY REHAB_ITEM REMINDER REMOTE_CONTROL RETURNED_FOR_CREDIT TOP_UP USE_EMAIL "
-            "USE_EXTERNAL_ID USE_LETTERHEAD"));
-    for (const QString& ear : {QStringLiteral("L_"), QStringLiteral("R_")}) {
-        for (const QString& name :
-             {QStringLiteral("DIR_MIC"), QStringLiteral("PROGRAM_BUTTON"), QStringLiteral("REFLEX_DECAY"),
-              QStringLiteral("REMOVAL_CORD"), QStringLiteral("TELECOIL"), QStringLiteral("VOLUME_CONTROL")})
-            list.Set(ear + name, QStringLiteral("'F'"));
-        for (const QString& name :
-             {QStringLiteral("AMOUNT"), QStringLiteral("BTE_FEE"), QStringLiteral("CLIENT_PAYS"),
-              QStringLiteral("OHS_PAYS"), QStringLiteral("TAX"), QStringLiteral("TOTAL")})
-            list.Set(ear + name, QStringLiteral("0"));
-    }
-    all(QStringLiteral("'T'"), QStringLiteral("ACTIVE_CLIENT BOOLEANY CONFIDENTIAL GST_REGISTERED IS_ACTIVE "
-                                              "IS_VISIBLE PI STILL_ELIGIBLE VISIBLE WILL_PAY_FEE QUENVAR"));
-    all(QStringLiteral("0"),
-        QStringLiteral("ACCEPTED AMOUNT_PAID APPLICATION_ID BATCH_NUMBER BTE_FEE CURRENCY DELIVERY_PK "
-                       "FITTING_AMOUNT FITTING_TAX FITTING_TOTAL HOURLY_RATE HSC_FEE ITEM_AMOUNT ITEM_TAX "
-                       "ITEM_TOTAL L_4K R_4K MAINTENANCE_AMOUNT OHS_PAYS PERCENT_LOSS REJECTED "
-                       "REMINDER_LEAD_INDEX REPLACEMENT_FEE SUPPLIER_COST TAX_PAID TAX THIRD_PARTY_TO_PAY "
-                       "TIER_AMOUNT TIER_TAX TOTAL_CLIENT_PAYS"));
-    all(QStringLiteral("CURRENT_DATE"),
-        QStringLiteral(
-            "AUTHORISED_PERSON_SIGNED CLIENT_SIGNED DATE_FITTED DATE_ISSUED DATE_ORDERED DATE_SENT "
-            "DATES INITIATED REPORT_DATE SERVICE_DATE SURVEY_DATE TEST_DATE"));
-    all(QStringLiteral("CURRENT_TIMESTAMP"),
-        QStringLiteral("CREATED DATE_DELETED NOTE_DATE SENT UPDATED_STAMP UPDATED"));
-    const QList<std::pair<const char*, const char*>> others = {{"BETTER_EAR", "'E'"},
-                                                               {"DB_UNITS", "'HL'"},
-                                                               {"DB", "'HL'"},
-                                                               {"DEFAULT_DURATION", "10"},
-                                                               {"DELETED_BY", "''"},
-                                                               {"DEVICE_CODE", "'NONE'"},
-                                                               {"DOCUMENT_NAME", "'New Document'"},
-                                                               {"L_DB", "80"},
-                                                               {"R_DB", "80"},
-                                                               {"LABELS_ACROSS", "3"},
-                                                               {"LABELS_DOWN", "8"},
-                                                               {"LABELS_TOP_MARGIN", "5"},
-                                                               {"LETTERHEAD_HEIGHT", "25"},
-                                                               {"PERIOD", "'M'"},
-                                                               {"QUANTITY", "2"},
-                                                               {"RECALL_AFTER", "3"},
-                                                               {"RECURRENCE_PATTERN", "2"},
-                                                               {"SEX", "'U'"},
-                                                               {"SITE", "'UNKNOWN'"},
-                                                               {"TEMPLATE_TYPE", "'R'"},
-                                                               {"WARRANTY_OHS", "12"},
-                                                               {"WARRANTY_PRIVATE", "12"},
-                                                               {"WARRANTY_REPAIR", "3"}};
-    for (const auto& [name, value] : others)
-        list.Set(QString::fromLatin1(name), QString::fromLatin1(value));
-    // Every _MASKED flag of the pure-tone and speech records: a pattern, as "Defaults.txt" may give.
-    list.Set(QStringLiteral("L_*_MASKED"), QStringLiteral("'F'"));
-    list.Set(QStringLiteral("R_*_MASKED"), QStringLiteral("'F'"));
-    return list;
-}
-
 TDefaultValues TDefaultValues::Parse(const QString& text)
 {
     TDefaultValues list;
@@ -155,7 +85,9 @@ bool TDefaultValues::Fits(const QString& expression, const TColumn& column, bool
         if (isNumeral)
             return isNumber || (!isFlag && textFits(e.size()));
     }
-    if (upper == u"'T'" || upper == u"'F'" || upper == u"\"T\"" || upper == u"\"F\"")
+    // A clinic's "Defaults.txt" may give a flag bare (BOOLEANN=T) as well as quoted.
+    if (upper == u"'T'" || upper == u"'F'" || upper == u"\"T\"" || upper == u"\"F\"" || upper == u"T" ||
+        upper == u"F")
         return isFlag || (isText && column.Length == 1);
     return !isFlag && textFits(Evaluate(e, QString()).toString().size());
 }

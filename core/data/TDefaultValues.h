@@ -9,13 +9,11 @@
 #include <QStringList>
 #include <QVariant>
 
-// The values a new row receives by column name or by domain name ("F" for every BOOLEANN column,
-// today for SERVICE_DATE, ...). A clinic may replace the list with "Defaults.txt".
+// The values a new row receives by column name or by domain name. The data module gives the list every
+// installation starts with (StandardDefaultValues); a clinic may replace it with "Defaults.txt".
 class TDefaultValues
 {
 public:
-    // The list every installation starts with.
-    static TDefaultValues Standard();
     // Lines of "NAME=VALUE" as in "Defaults.txt"; blank lines and lines starting with ";" or "#" are
     // skipped. Fails with std::runtime_error naming the line when one has no "=" or no name.
     static TDefaultValues Parse(const QString& text);

@@ -1,5 +1,6 @@
 #include "core/data/TField.h"
 
+#include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/data/TextRules.h"
 #include "core/messages/TMessenger.h"
@@ -283,7 +284,8 @@ QVariant TField::Converted(const QVariant& input) const
             Refuse(QStringLiteral("%1 must be \"T\" or \"F\".").arg(label));
         }
         QString value = input.typeId() == decimal ? input.value<TDecimal>().ToString() : input.toString();
-        const QString stored = IsTrimmedColumn(m_column.Name) ? TrimColumnText(value) : value;
+        const QString stored =
+            m_dataset.Session().IsTrimmedColumn(m_column.Name) ? TrimColumnText(value) : value;
         if (Size() > 0 && stored.size() > Size())
             Refuse(QStringLiteral("%1 may hold at most %2 characters.\r\r\"%3\" is %4 characters long.")
                        .arg(label)

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-// Columns whose text is tidied before it is stored, wherever they occur.
-bool IsTrimmedColumn(const QString& column);
 // Leading and trailing blanks go, inner runs of blanks become one (two are kept after a full stop).
+// The data module says which columns are tidied this way (TDataSession::IsTrimmedColumn).
 QString TrimColumnText(const QString& text);

@@ -27,5 +27,12 @@ struct TBlankIsNullColumns
 };
 const QList<TBlankIsNullColumns>& BlankIsNullColumns();
 
+// The default values every installation starts with, by column name, domain or pattern ("F" for every
+// BOOLEANN column, today for SERVICE_DATE, ...), until "Defaults.txt" replaces them.
+TDefaultValues StandardDefaultValues();
+
+// Columns whose text is tidied before it is stored, wherever they occur (upper case).
+const QSet<QString>& TrimmedColumns();
+
 // Gives the session every declaration above.
 void DeclareTableRules(TDataSession& session);

@@ -87,7 +87,7 @@ void TdmData::InstallEvents()
          {&Reports_PTA, &Reports_Speech, &Reports_Impedance, &Reports_ABR, &Reports_ECoG, &Reports_Copies})
         m_rules.InstallTestRecord(*dataset);
     // Every other dataset asks before its changes are thrown away, whether or not it opens at start.
-    for (TDataset* dataset : m_all)
+    for (TDataset* dataset : m_registry.All())
         if (dataset->Events().BeforeCancel.IsEmpty())
             m_rules.InstallCancelQuestion(*dataset);
 

@@ -1,9 +1,10 @@
 #include "clinical/PtaSaveRules.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
-#include "core/data/TDatasetRules.h"
+#include "core/dm/TDatasetRules.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/TableRules.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/settings/TSettings.h"
 #include "tests/support/TTestDatabase.h"
@@ -28,6 +29,8 @@ struct TFixture
 
     TFixture()
     {
+        // What new rows get and which text is tidied, as the data module declares it.
+        DeclareTableRules(Session);
         Clients.SetSql("SELECT * FROM CLIENTS ORDER BY LIST_NAME, CLIENT_PK");
         Reports.SetSql("SELECT * FROM REPORTS WHERE CLIENT_PK = :CLIENT_PK ORDER BY TEST_DATE DESC");
         Reports.SetMaster(&Clients, {"CLIENT_PK"});

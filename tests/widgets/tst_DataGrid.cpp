@@ -4,6 +4,7 @@
 #include "core/data/TDatasetFilter.h"
 #include "core/data/TDatasetModel.h"
 #include "core/data/TSelect.h"
+#include "core/dm/TableRules.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/routines/TDataPacketReader.h"
 #include "core/ui/TLayoutStore.h"
@@ -114,6 +115,7 @@ void TstDataGrid::initTestCase()
     options.Today = QDate(2026, 11, 20);
     TDemoPractice(m_database->Db(), options).Build();
     m_session = std::make_unique<TDataSession>(m_database->Db());
+    DeclareTableRules(*m_session);
     m_scope = std::make_unique<TMessengerScope>(m_messages);
     QVERIFY(Count(QStringLiteral("SELECT COUNT(*) FROM CLAIMS")) > 50);
 }

@@ -1,6 +1,7 @@
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
-#include "core/data/TDatasetRules.h"
+#include "core/dm/TDatasetRules.h"
+#include "core/dm/TableRules.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
@@ -72,6 +73,8 @@ struct TFixture
 
     TFixture()
     {
+        // What new rows get and which text is tidied, as the data module declares it.
+        DeclareTableRules(Session);
         Exec(Database.Db(), "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, FAMILY_NAME) VALUES (1, 'Smith')");
         Exec(Database.Db(), "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, FAMILY_NAME) VALUES (2, 'Jones')");
         Exec(Database.Db(), "INSERT INTO CLIENTS (FAMILY_NAME, DOB, PRACTITIONER_PK, NOTES, ALERT, "

@@ -2,12 +2,13 @@
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetModel.h"
-#include "core/data/TDatasetRules.h"
+#include "core/dm/TDatasetRules.h"
 #include "core/data/TSelect.h"
 #include "core/data/TextRules.h"
 #include "core/db/EDbError.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/TableRules.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
@@ -36,6 +37,8 @@ struct TFixture
 
     TFixture()
     {
+        // What new rows get and which text is tidied, as the data module declares it.
+        DeclareTableRules(Session);
         Clients.SetSql(QStringLiteral("SELECT * FROM CLIENTS ORDER BY LIST_NAME, CLIENT_PK"));
         Clients.SetBlankIsNull(true);
         Notes.SetSql(

@@ -75,7 +75,7 @@ private slots:
         QFETCH(QString, domain);
         const TColumn c = Column(column.toLatin1().constData(), TFieldType(type), length);
         const TDataConventions conventions = DataConventions();
-        QTEST(TDefaultValues::Standard().ExpressionFor(c, domain, conventions.FlagDomains.contains(domain)),
+        QTEST(StandardDefaultValues().ExpressionFor(c, domain, conventions.FlagDomains.contains(domain)),
               "expression");
     }
 

@@ -1,5 +1,6 @@
 #include "core/data/TDataSession.h"
 #include "core/data/TDefaultValues.h"
+#include "core/dm/TableRules.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "core/options/DefaultValuesFile.h"
 #include "core/options/TOptionsModel.h"
@@ -337,7 +338,8 @@ void TstOptions::DefaultValues()
     const QString folder = f.Dir.path() + "/Tables";
     QDir().mkpath(folder);
     TDataSession session(f.Database.Db());
-    // Without a file the list is the session's own.
+    DeclareTableRules(session);
+    // Without a file the list is the data module's standard one.
     DefaultValuesFile::TRows rows = DefaultValuesFile::Load(folder, session);
     QVERIFY(rows.contains({"SERVICE_DATE", "CURRENT_DATE"}));
     for (auto& row : rows)

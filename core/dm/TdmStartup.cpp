@@ -1,11 +1,17 @@
+#include "core/dm/TdmStartup.h"
+
 #include "core/data/DatasetRoutines.h"
+#include "core/data/TDataSession.h"
 #include "core/db/EDbError.h"
 #include "core/db/TConnection.h"
 #include "core/db/TScriptRunner.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
 #include "core/dm/ScalarQuery.h"
-#include "core/dm/TdmData.h"
+#include "core/dm/TClientData.h"
+#include "core/dm/TCodeLists.h"
+#include "core/dm/TDatasetRegistry.h"
+#include "core/dm/TReportData.h"
 #include "core/messages/TMessenger.h"
 #include "core/rights/UserAccess.h"
 #include "core/routines/DateRoutines.h"
@@ -51,25 +57,41 @@ QVariant NullIfEmpty(const QString& text)
 
 } // namespace
 
-QString TdmData::LoginName() const
+TdmStartup::TdmStartup(TConnection& db, TDataSession& session, const TDatasetRegistry& registry,
+                       TClientData& clients, TReportData& reports, TCodeLists& lists,
+                       const QString& tableSqlFolder)
+    : m_db(db), m_session(session), m_registry(registry), m_clients(clients), m_reports(reports),
+      m_lists(lists), m_tableSqlFolder(tableSqlFolder)
+{
+}
+
+QList<TDataset*> TdmStartup::OpenAtStart() const
+{
+    QList<TDataset*> list = m_registry.OpenAtStart();
+    if (m_options.UsePMI)
+        list << &m_clients.PMI;
+    return list;
+}
+
+QString TdmStartup::LoginName() const
 {
     return m_session.UserName();
 }
 
-TRights TdmData::RightsFor(const QString& login, const TSettings& settings)
+TRights TdmStartup::RightsFor(const QString& login, const TSettings& settings)
 {
     if (TRights::IsPrivilegedLogin(login))
         return TRights(login, QString(), settings);
-    RefreshDataset(Roles, m_tableSqlFolder);
+    RefreshDataset(m_lists.Roles, m_tableSqlFolder);
     // Rows come by login, then role, so a login holding both roles is met with ADMINISTRATOR first.
     QList<TRoleGrant> grants;
-    for (bool more = Roles.First(); more; more = Roles.Next())
-        grants.append({Roles.FieldValue(QStringLiteral("RDB$USER")).toString(),
-                       Roles.FieldValue(QStringLiteral("ROLE_NAME")).toString()});
+    for (bool more = m_lists.Roles.First(); more; more = m_lists.Roles.Next())
+        grants.append({m_lists.Roles.FieldValue(QStringLiteral("RDB$USER")).toString(),
+                       m_lists.Roles.FieldValue(QStringLiteral("ROLE_NAME")).toString()});
     return TRights(login, TRights::RoleOf(grants, login), settings);
 }
 
-int TdmData::CompareVersions(const QString& a, const QString& b)
+int TdmStartup::CompareVersions(const QString& a, const QString& b)
 {
     const QStringList left = a.trimmed().split(QLatin1Char('.'));
     const QStringList right = b.trimmed().split(QLatin1Char('.'));
@@ -83,7 +105,7 @@ int TdmData::CompareVersions(const QString& a, const QString& b)
     return 0;
 }
 
-TdmData::TStartUp TdmData::CheckSchemaVersion()
+TdmStartup::TStartUp TdmStartup::CheckSchemaVersion()
 {
     // The highest version recorded, as a number: MAX of the text would put "5.0.9" after "5.0.10".
     auto storedVersion = [this] {
@@ -137,7 +159,7 @@ TdmData::TStartUp TdmData::CheckSchemaVersion()
     return TStartUp::Continue;
 }
 
-TdmData::TStartUp TdmData::UpdateDatabaseSchema(const QString& version)
+TdmStartup::TStartUp TdmStartup::UpdateDatabaseSchema(const QString& version)
 {
     // The splash would stand over the questions and messages; it comes back whatever the outcome.
     struct TSplashHidden
@@ -222,7 +244,7 @@ TdmData::TStartUp TdmData::UpdateDatabaseSchema(const QString& version)
     return result;
 }
 
-void TdmData::LoadPracticeSettings(TSettings& settings)
+void TdmStartup::LoadPracticeSettings(TSettings& settings)
 {
     try {
         LoadSettingsImage(m_db, settings);
@@ -234,7 +256,7 @@ void TdmData::LoadPracticeSettings(TSettings& settings)
     m_userAccessExists = TableExists(m_db, QStringLiteral("USER_ACCESS"));
 }
 
-void TdmData::OpenSharedDatasets(const std::function<void(int done, int total)>& progress)
+void TdmStartup::OpenSharedDatasets(const std::function<void(int done, int total)>& progress)
 {
     const QList<TDataset*> datasets = OpenAtStart();
     int done = 0;
@@ -247,15 +269,15 @@ void TdmData::OpenSharedDatasets(const std::function<void(int done, int total)>&
     auto quoted = [](QString text) {
         return "'" + text.replace(QLatin1String("'"), QLatin1String("''")) + "'";
     };
-    if (TField* field = Reports_Speech.FindField(QStringLiteral("WORD_LISTS"));
+    if (TField* field = m_reports.Reports_Speech.FindField(QStringLiteral("WORD_LISTS"));
         field && !m_options.WordLists.isEmpty())
         field->SetDefaultExpression(quoted(m_options.WordLists));
-    if (TField* field = Reports_Speech.FindField(QStringLiteral("DB_UNITS"));
+    if (TField* field = m_reports.Reports_Speech.FindField(QStringLiteral("DB_UNITS"));
         field && !m_options.SpeechDB.isEmpty())
         field->SetDefaultExpression(quoted(m_options.SpeechDB));
 }
 
-QString TdmData::BuildLocationFilter(const QString& login)
+QString TdmStartup::BuildLocationFilter(const QString& login)
 {
     m_locationFilter.clear();
     if (!TableExists(m_db, QStringLiteral("USER_ACCESS")))
@@ -287,7 +309,7 @@ QString TdmData::BuildLocationFilter(const QString& login)
     return m_locationFilter;
 }
 
-void TdmData::SeedReferenceRows(TSettings& settings)
+void TdmStartup::SeedReferenceRows(TSettings& settings)
 {
     if (TableIsEmpty(m_db, "PROVIDER_NUMBERS")) {
         TTransaction tr(m_db);
@@ -295,13 +317,13 @@ void TdmData::SeedReferenceRows(TSettings& settings)
                                    "DEFAULT_MINOR_CSID) VALUES ('000000X', 'Dummy Company', "
                                    "'Dummy Contractor Name', 'XXX00001')"));
         tr.Commit();
-        RefreshDataset(Provider_Numbers, m_tableSqlFolder);
+        RefreshDataset(m_lists.Provider_Numbers, m_tableSqlFolder);
     }
     if (TableIsEmpty(m_db, "MINOR_CSIDS")) {
         TWaitMessage wait(QStringLiteral("Please wait..."));
-        RefreshDataset(Provider_Numbers, m_tableSqlFolder);
-        if (Provider_Numbers.CurrentRow() < 0)
-            Provider_Numbers.First();
+        RefreshDataset(m_lists.Provider_Numbers, m_tableSqlFolder);
+        if (m_lists.Provider_Numbers.CurrentRow() < 0)
+            m_lists.Provider_Numbers.First();
         TTransaction tr(m_db);
         Execute(
             tr,
@@ -310,9 +332,9 @@ void TdmData::SeedReferenceRows(TSettings& settings)
                            ":MINOR_CSID, 'Default Minor CSID', :DEFAULT_SITE, :DEFAULT_PRACTITIONER, "
                            ":DEFAULT_AUTHORISED_PERSON)"),
             {{QStringLiteral("PROVIDER_NUMBER"),
-              Provider_Numbers.FieldValue(QStringLiteral("PROVIDER_NUMBER"))},
+              m_lists.Provider_Numbers.FieldValue(QStringLiteral("PROVIDER_NUMBER"))},
              {QStringLiteral("MINOR_CSID"),
-              Provider_Numbers.FieldValue(QStringLiteral("DEFAULT_MINOR_CSID"))},
+              m_lists.Provider_Numbers.FieldValue(QStringLiteral("DEFAULT_MINOR_CSID"))},
              {QStringLiteral("DEFAULT_SITE"), NullIfEmpty(settings.ReadText(Setting::DefaultSite))},
              {QStringLiteral("DEFAULT_PRACTITIONER"),
               NullIfEmpty(settings.ReadText(Setting::DefaultPractitioner))},
@@ -322,9 +344,9 @@ void TdmData::SeedReferenceRows(TSettings& settings)
                 QStringLiteral("UPDATE SITES SET SITES.MINOR_CSID = (SELECT FIRST 1 MINOR_CSIDS.MINOR_CSID "
                                "FROM MINOR_CSIDS) WHERE SITES.MINOR_CSID IS NULL"));
         tr.Commit();
-        RefreshDataset(Minor_CSIDs, m_tableSqlFolder);
-        if (Sites.IsOpen())
-            Sites.Refresh();
+        RefreshDataset(m_lists.Minor_CSIDs, m_tableSqlFolder);
+        if (m_lists.Sites.IsOpen())
+            m_lists.Sites.Refresh();
     }
     if (TableIsEmpty(m_db, "OHS_FEES")) {
         QDate schedule = settings.ReadDate(Setting::OHSScheduleDate);
@@ -346,6 +368,6 @@ void TdmData::SeedReferenceRows(TSettings& settings)
              {QStringLiteral("REPLACEMENT_FEE"),
               QVariant::fromValue(settings.ReadDecimal(Setting::ReplacementFee))}});
         tr.Commit();
-        RefreshDataset(OHS_Fees, m_tableSqlFolder);
+        RefreshDataset(m_lists.OHS_Fees, m_tableSqlFolder);
     }
 }

@@ -1,4 +1,4 @@
-#include "core/data/TDatasetRules.h"
+#include "core/dm/TDatasetRules.h"
 
 #include "core/data/TDataset.h"
 #include "core/messages/TMessenger.h"
