@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/AboutForm.h"
+#include "app/AdminWorkAreas.h"
 #include "app/ClientListForm.h"
 #include "app/MainDialogs.h"
 #include "core/data/DatasetRoutines.h"
@@ -165,6 +166,8 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
 
     RegisterWorkArea(QStringLiteral("frmSearch"),
                      [this](QWidget* parent) { return new TfrmClientList(m_dm.Clients, parent); });
+    // Administration: the user manager, the options and the default values.
+    RegisterAdminWorkAreas(*this, m_context);
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();

@@ -33,6 +33,8 @@ class QTreeWidgetItem;
 class TConnection;
 class TDataset;
 class TLayoutStore;
+class TRights;
+class TSecretStore;
 class TSettings;
 class TdmData;
 
@@ -50,6 +52,8 @@ struct TMainContext
     QString ReportFolder;
     QString EClaimFolder;
     QString DatabasePath;
+    const TRights* Rights = nullptr; // the login's rights for the run (without them the login alone decides)
+    TSecretStore* Secrets = nullptr;
 };
 
 // The program's main window: the work areas and their list, the navigation bar and its tree, every command

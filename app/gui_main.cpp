@@ -96,6 +96,8 @@ int main(int argc, char* argv[])
             context.ReportFolder = start.Folders().Report;
             context.EClaimFolder = start.Folders().EClaim;
             context.DatabasePath = start.Connection().Params().Database;
+            context.Rights = &start.UserRights();
+            context.Secrets = start.Secrets();
             TfrmMain window(context);
             messenger.SetMainWindow(&window);
             messenger.SetProgressHandler({});
