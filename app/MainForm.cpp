@@ -92,6 +92,7 @@ QString CaptionFor(const QString& name)
         {"dxb4Weeks", "» 4w"}, {"dxb2Months", "» 2m"}, {"dxb3Months", "» 3m"}, {"dxb6Months", "» 6m"},
         {"dxbPTA", "PTA"}, {"dxbABR", "ABR"}, {"dxbECoG", "ECoG"}, {"dxbCopyL2R", "Copy L to R"},
         {"dxbOHSClient", "OHS Client"}, {"dxBarOHSComplex", "OHS Complex"},
+        {"dxbSaveUser", "Save Changes"}, {"dxbCancelUser", "Cancel Changes"},
     };
     const auto it = captions.constFind(name);
     if (it != captions.constEnd())

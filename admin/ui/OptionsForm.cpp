@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
@@ -64,7 +66,11 @@ bool TableExists(TConnection& db, const QString& table)
 
 QString ChoiceCaption(const QString& choice)
 {
-    return choice.isEmpty() ? QStringLiteral("(None)") : choice;
+    static const QHash<QString, QString> captions{{"", "(None)"},
+                                                  {"frmSearch", "Search for Client"},
+                                                  {"frmCalendar", "Calendar"},
+                                                  {"frmDetails", "Client Details"}};
+    return captions.value(choice, choice);
 }
 
 // A value editor with a button beside it that fills it (a font, a file, a folder).
@@ -236,9 +242,24 @@ QWidget* TfrmOptions::MakeEditor(const TOptionRow& row)
         break;
     }
     editor->setObjectName(row.Name());
+    // Scrolling the grid must not change the values the wheel passes over.
+    if (qobject_cast<QAbstractSpinBox*>(editor) || qobject_cast<QComboBox*>(editor)) {
+        editor->setFocusPolicy(Qt::StrongFocus);
+        editor->installEventFilter(this);
+    }
     if (auto* edit = qobject_cast<QLineEdit*>(editor))
         edit->setFrame(false);
     return editor;
+}
+
+bool TfrmOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && watched->isWidgetType() &&
+        !static_cast<QWidget*>(watched)->hasFocus()) {
+        QCoreApplication::sendEvent(m_grid->viewport(), event);
+        return true;
+    }
+    return TfrmCVBasicForm::eventFilter(watched, event);
 }
 
 void TfrmOptions::FillLookup(const TOptionRow& row, QWidget* widget)

@@ -43,6 +43,9 @@ public:
     // Whether the row is shown now (the accounts interface hides the rows of the others).
     bool IsRowShown(const QString& id) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct TEditor
     {

@@ -8,6 +8,7 @@
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 using namespace SettingsFixtures;
 using namespace TestSql;
@@ -75,6 +77,7 @@ private slots:
     void EarlyExits();
     void AccountsInterfaceShowsItsRows();
     void ExpandAll();
+    void ScrollingChangesNoValue();
 };
 
 void TstOptionsForm::RowsRoundTrip()
@@ -231,6 +234,24 @@ void TstOptionsForm::ExpandAll()
     QCOMPARE(expandedCategories(), grid->topLevelItemCount());
     form->Perform(TOperation::ExpandAll, "dxbExpand");
     QCOMPARE(expandedCategories(), 1);
+}
+
+void TstOptionsForm::ScrollingChangesNoValue()
+{
+    TFixture f;
+    auto form = f.Form();
+    QSpinBox* spin = Editor<QSpinBox>(*form, "RecentClientCount");
+    QComboBox* combo = Editor<QComboBox>(*form, "SpeechDB");
+    const int count = spin->value();
+    const QString units = combo->currentText();
+    for (QWidget* editor : {static_cast<QWidget*>(spin), static_cast<QWidget*>(combo)}) {
+        const QPointF at(editor->width() / 2.0, editor->height() / 2.0);
+        QWheelEvent wheel(at, editor->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor, &wheel);
+    }
+    QCOMPARE(spin->value(), count);
+    QCOMPARE(combo->currentText(), units);
 }
 
 QTEST_MAIN(TstOptionsForm)
