@@ -5,6 +5,7 @@
 #include "clients/ui/DetailsForm.h"
 #include "clients/ui/ExternalClientsForm.h"
 #include "clients/ui/SearchForm.h"
+#include "app/AdminWorkAreas.h"
 #include "app/MainDialogs.h"
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataset.h"
@@ -102,6 +103,7 @@ QString CaptionFor(const QString& name)
         {"dxb4Weeks", "» 4w"}, {"dxb2Months", "» 2m"}, {"dxb3Months", "» 3m"}, {"dxb6Months", "» 6m"},
         {"dxbPTA", "PTA"}, {"dxbABR", "ABR"}, {"dxbECoG", "ECoG"}, {"dxbCopyL2R", "Copy L to R"},
         {"dxbOHSClient", "OHS Client"}, {"dxBarOHSComplex", "OHS Complex"},
+        {"dxbSaveUser", "Save Changes"}, {"dxbCancelUser", "Cancel Changes"},
     };
     const auto it = captions.constFind(name);
     if (it != captions.constEnd())
@@ -209,6 +211,8 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
                      [this](QWidget* parent) { return new TfrmRecallCodes(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmDocuments"),
                      [this](QWidget* parent) { return new TfrmDocuments(FormContext(), parent); });
+    // Administration: the user manager, the options and the default values.
+    RegisterAdminWorkAreas(*this, m_context);
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();

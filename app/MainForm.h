@@ -35,6 +35,8 @@ class TConnection;
 class TDataset;
 class TLayoutStore;
 class TClientRules;
+class TRights;
+class TSecretStore;
 class TSettings;
 class TdmData;
 
@@ -54,6 +56,8 @@ struct TMainContext
     QString DatabasePath;
     // The client record's rules, which take the window's filters and current-client text; may be null.
     TClientRules* ClientRules = nullptr;
+    const TRights* Rights = nullptr; // the login's rights for the run (without them the login alone decides)
+    TSecretStore* Secrets = nullptr;
 };
 
 // The program's main window: the work areas and their list, the navigation bar and its tree, every command

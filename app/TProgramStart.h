@@ -69,6 +69,8 @@ public:
     TdmData& Data() { return *m_data; }
     // The client record's rules, for the main window to give its hooks to.
     TClientRules* ClientRules() { return m_clientRules.get(); }
+    // This workstation's secrets (the mail password, the support account's password); null before Run.
+    TSecretStore* Secrets() { return m_secrets.get(); }
 
     // Ends the run's use of the database: datasets closed, connection closed; then, when the user asked
     // for the program's default preferences, the user's profile files are deleted.

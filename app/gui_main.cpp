@@ -97,6 +97,8 @@ int main(int argc, char* argv[])
             context.EClaimFolder = start.Folders().EClaim;
             context.DatabasePath = start.Connection().Params().Database;
             context.ClientRules = start.ClientRules();
+            context.Rights = &start.UserRights();
+            context.Secrets = start.Secrets();
             TfrmMain window(context);
             messenger.SetMainWindow(&window);
             messenger.SetProgressHandler({});
