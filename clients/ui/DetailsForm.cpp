@@ -16,6 +16,7 @@
 #include "widgets/TRecordCard.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
@@ -347,6 +348,7 @@ TfrmDetails::TfrmDetails(const TFormContext& context, QWidget* parent)
 TfrmDetails::~TfrmDetails()
 {
     disconnect(m_currentConnection);
+    disconnect(m_stateConnection);
     if (m_alert)
         m_alert->deleteLater();
 }
@@ -475,6 +477,9 @@ void TfrmDetails::FormCreate()
 {
     AddRows();
     TfrmData::FormCreate();
+    // Until the user has a layout of their own, every group of the card is open.
+    if (CardLayoutFile().isEmpty() || !QFileInfo::exists(CardLayoutFile()))
+        Card()->SetCategoriesExpanded(true);
     // What the card shows but no one types: the key, the stamps, the derived names.
     for (const char* name : {"CLIENT_PK", "OBJECT_ID", "CREATED", "AUTHOR", "UPDATED", "EXPORTED",
                              "MAINTENANCE_EXPIRES", "LIST_NAME", "ADDRESS_NAME", "TITLE_NAME"})
@@ -484,6 +489,8 @@ void TfrmDetails::FormCreate()
     TdmData& dm = *Context().Data;
     List()->setWindowTitle(QStringLiteral("Client List"));
     List()->View()->setObjectName(QStringLiteral("cxDataTable"));
+    if (TField* name = Dataset().FindField(QStringLiteral("LIST_NAME")); name && name->DisplayLabel() == name->FieldName())
+        name->SetDisplayLabel(QStringLiteral("List Name"));
     if (auto* model = qobject_cast<TDatasetModel*>(List()->Model())) {
         const int name = model->ColumnOf(QStringLiteral("LIST_NAME"));
         for (int column = 0; column < model->columnCount(); ++column)
@@ -508,6 +515,12 @@ void TfrmDetails::FormShow()
     TfrmData::FormShow();
     disconnect(m_currentConnection);
     m_currentConnection = connect(&Dataset(), &TDataset::CurrentChanged, this, [this] { ClientChanged(); });
+    // Post and Cancel of the main window follow the card into edit and out of it.
+    disconnect(m_stateConnection);
+    m_stateConnection = connect(&Dataset(), &TDataset::StateChanged, this, [this] {
+        if (Host())
+            Host()->NavigatorChanged();
+    });
     m_shownClient = -2;
     ClientChanged();
 }
@@ -515,6 +528,7 @@ void TfrmDetails::FormShow()
 void TfrmDetails::FormHide()
 {
     disconnect(m_currentConnection);
+    disconnect(m_stateConnection);
     if (m_alert)
         m_alert->hide();
     TfrmData::FormHide();

@@ -88,4 +88,5 @@ private:
     TClientCardStyle m_style = TClientCardStyle::Private;
     qint64 m_shownClient = -2;
     QMetaObject::Connection m_currentConnection;
+    QMetaObject::Connection m_stateConnection;
 };
