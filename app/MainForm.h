@@ -35,6 +35,7 @@ class TDataset;
 class TLayoutStore;
 class TSettings;
 class TdmData;
+struct TBatchScreenContext;
 
 // What the main window works with, all settled by the start-up before it is made.
 struct TMainContext
@@ -240,4 +241,5 @@ private:
     QPlainTextEdit* m_monitor = nullptr;
     QStringList m_monitorLines;
     std::unique_ptr<TLayoutStore> m_layout;
+    std::unique_ptr<TBatchScreenContext> m_batchScreens;
 };
