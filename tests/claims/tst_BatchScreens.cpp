@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(m_context.State->CurrentBatchFile, QDir(Folder()).filePath("ECLAIMS.16[1]"));
     }
 
-    // Every field of a line with the label of its place; an empty field reads "NULL".
+    // Every field of a line with the label of its place; an empty field reads "NULL". Every line ends
+    // with "|", so the empty text after the last one is no field.
     void ParseBatch()
     {
         Write(QDir(Folder()).filePath("eclaims.txt"), TestDataFile("claims/batch_single.txt"));

@@ -295,7 +295,7 @@ private slots:
 
         TProgramRun run = Cli({"claims", "reset", "--db", db, "--dir", folder});
         QCOMPARE(run.ExitCode, 1);
-        QVERIFY2(run.Err.contains("Unexpected question: Resetting the e-Claim Batch Log will:"), run.Err.constData());
+        QVERIFY2(run.Err.contains("Unexpected question: Resetting the e-Claim Batch Log will:"), qPrintable(run.Err));
         QCOMPARE(logRows(), rows);
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
 
