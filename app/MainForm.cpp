@@ -5,6 +5,7 @@
 #include "app/MainDialogs.h"
 #include "claims/ui/BatchPendingDialog.h"
 #include "claims/ui/BatchScreens.h"
+#include "claims/ui/PendingForm.h"
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataset.h"
 #include "core/db/EDbError.h"
@@ -22,6 +23,9 @@
 #include "core/settings/TSettings.h"
 #include "core/shell/MainWindowRules.h"
 #include "core/ui/TLayoutStore.h"
+#include "forms/BrowseForm.h"
+#include "forms/CodeLists.h"
+#include "forms/TableForm.h"
 #include "platform/Folders.h"
 
 #include <QAction>
@@ -170,8 +174,19 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
 
     RegisterWorkArea(QStringLiteral("frmSearch"),
                      [this](QWidget* parent) { return new TfrmClientList(m_dm.Clients, parent); });
+    // Base forms: the code lists, the table browser and the client table.
+    for (const TCodeList& list : CodeLists())
+        RegisterWorkArea(list.FormName,
+                         [this, list](QWidget* parent) { return CreateCodeList(list, FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmBrowse"), [this](QWidget* parent) {
+        auto* browse = new TfrmBrowse(FormContext(), &m_dm.qBrowse, parent);
+        browse->ShowTableBox();
+        return browse;
+    });
+    RegisterWorkArea(QStringLiteral("frmTable"), [this](QWidget* parent) { return new TfrmTable(FormContext(), parent); });
     // e-Claims: pending claims, batch files, responses and the batch log.
     m_batchScreens = std::make_unique<TBatchScreenContext>();
+    m_batchScreens->Forms = FormContext();
     m_batchScreens->Data = &m_dm;
     m_batchScreens->Db = m_context.Db;
     m_batchScreens->Settings = m_context.Settings;
@@ -181,6 +196,11 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     m_batchScreens->XmlFolder = QDir(TFolders::ProgramDataFolder()).filePath(QStringLiteral("XML"));
     m_batchScreens->OpenWorkArea = [this](const QString& form) { OpenWorkArea(form); };
     m_batchScreens->CurrentMinorCsid = [this] { return m_minorCsid ? m_minorCsid->currentText() : QString(); };
+    m_batchScreens->BatchPrepared = [this] {
+        if (m_currentForm.compare(QLatin1String("frmPending"), Qt::CaseInsensitive) == 0)
+            if (auto* pending = qobject_cast<TfrmPending*>(CurrentWorkArea()))
+                pending->Reread();
+    };
     m_batchScreens->SetCurrentMinorCsid = [this](const QString& csid) {
         if (m_minorCsid && m_minorCsid->findText(csid) >= 0)
             m_minorCsid->setCurrentIndex(m_minorCsid->findText(csid));
@@ -907,6 +927,23 @@ void TfrmMain::RegisterWorkArea(const QString& formName, TFactory factory)
                                : form.compare(formName, Qt::CaseInsensitive) == 0)
                 (*it)->setDisabled(false);
         }
+}
+
+TFormContext TfrmMain::FormContext()
+{
+    TFormContext context;
+    context.Data = &m_dm;
+    context.Settings = m_context.Settings;
+    context.Profile = TProfile(m_context.ProfileFolder, m_context.Settings->Folders().UserName);
+    context.Administrator = m_context.Administrator;
+    context.SettingsFolder = m_context.SettingsFolder;
+    context.ReportFolder = m_context.ReportFolder;
+    context.GoToClient = [this](qint64 clientPk) {
+        ClientChosen(clientPk);
+        return m_dm.Clients.IsOpen() && m_dm.Clients.FieldValue(QStringLiteral("CLIENT_PK")).toLongLong() == clientPk;
+    };
+    context.OpenWorkArea = [this](const QString& formName) { OpenWorkArea(formName); };
+    return context;
 }
 
 bool TfrmMain::IsAvailable(const QString& formName) const

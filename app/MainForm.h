@@ -7,6 +7,7 @@
 #include "core/shell/TRecentClientList.h"
 #include "core/shell/TWorkAreaList.h"
 #include "core/ui/CVBasicForm.h"
+#include "forms/FormContext.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -70,6 +71,8 @@ public:
 
     // Work areas.
     void RegisterWorkArea(const QString& formName, TFactory factory);
+    // What a work area built on the base forms is given: the data module, settings, login and profile.
+    TFormContext FormContext();
     bool IsAvailable(const QString& formName) const;
     QString CurrentForm() const { return m_currentForm; }
     TfrmCVBasicForm* CurrentWorkArea() const;
