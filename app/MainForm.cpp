@@ -25,6 +25,7 @@
 #include "core/ui/TLayoutStore.h"
 #include "forms/BrowseForm.h"
 #include "forms/CodeLists.h"
+#include "forms/ExplorerForm.h"
 #include "forms/TableForm.h"
 #include "platform/Folders.h"
 
@@ -184,6 +185,8 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
         return browse;
     });
     RegisterWorkArea(QStringLiteral("frmTable"), [this](QWidget* parent) { return new TfrmTable(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmExplorer"),
+                     [this](QWidget* parent) { return new TfrmExplorer(FormContext(), parent); });
     // e-Claims: pending claims, batch files, responses and the batch log.
     m_batchScreens = std::make_unique<TBatchScreenContext>();
     m_batchScreens->Forms = FormContext();

@@ -46,6 +46,7 @@ void TfrmBrowse::FormCreate()
 
 void TfrmBrowse::FormShow()
 {
+    const bool first = FirstShow();
     TfrmCustomBrowse::FormShow();
     Leave();
     m_isShown = true;
@@ -57,7 +58,7 @@ void TfrmBrowse::FormShow()
             dataset->SetReadOnly(true);
         if (!dataset->IsOpen() && !m_tables)
             dataset->Open();
-        else if (!FirstShow() && dataset->IsOpen() && !dataset->IsEditing())
+        else if (!first && dataset->IsOpen() && !dataset->IsEditing())
             dataset->Refresh();
         InstallHandlers();
         const auto count = [this] { UpdateRecordCount(); };

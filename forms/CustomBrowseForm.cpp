@@ -25,6 +25,8 @@ TfrmCustomBrowse::TfrmCustomBrowse(const TFormContext& context, QWidget* parent)
     layout->addWidget(m_grid);
     connect(m_grid, &TDataGrid::ClientChosen, this,
             [this](qint64 clientPk) { RunGuarded([this, clientPk] { ClientChosen(clientPk); }); });
+    // The main window names the form after its work area once made; the layout store wants a name now.
+    setObjectName(QStringLiteral("frmCustomBrowse"));
     m_layout = std::make_unique<TLayoutStore>(this);
 }
 

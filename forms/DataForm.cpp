@@ -49,6 +49,8 @@ TfrmData::TfrmData(const TFormContext& context, TDataset& dataset, QWidget* pare
     m_card->addAction(print);
     m_card->Tree()->setContextMenuPolicy(Qt::NoContextMenu);
 
+    // The main window names the form after its work area once made; the layout store wants a name now.
+    setObjectName(QStringLiteral("frmData"));
     m_layout = std::make_unique<TLayoutStore>(this);
     m_layout->AddSplitter(m_splitter);
 }

@@ -314,8 +314,10 @@ void TstMainWindow::NavigationBarTreeAndUnbuiltWorkAreas()
     QVERIFY(search->isEnabled());
     QAction* practice = Action("dxiPracticeProviders");
     QCOMPARE(practice->text(), QString("Practice & Providers"));
-    QVERIFY(!practice->isEnabled());
-    QCOMPARE(practice->toolTip(), QString("Not available yet"));
+    QVERIFY(practice->isEnabled());
+    QAction* survey = Action("dxiSurvey");
+    QVERIFY(!survey->isEnabled());
+    QCOMPARE(survey->toolTip(), QString("Not available yet"));
     // A local database: no user manager, no restore, no synchronising.
     QVERIFY(!Action("dxiUsers")->isVisible());
     QVERIFY(!Action("dxiBriefcase")->isVisible());

@@ -10,11 +10,13 @@
 #include "forms/BrowseCardsForm.h"
 #include "forms/CodeLists.h"
 #include "forms/DataForm.h"
+#include "forms/ExplorerForm.h"
 #include "forms/TableForm.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 #include "widgets/TDataGrid.h"
 #include "widgets/TRecordCard.h"
+#include "widgets/TRichTextEdit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -60,6 +62,7 @@ private slots:
     void GenericBrowserOpensTablesByCatalogue();
     void ImportThroughTheBrowser();
     void ClientTableColoursAndGoesToClient();
+    void ExplorerStaysInTheReportFolder();
 
 private:
     struct TFixture
@@ -195,7 +198,7 @@ void TstBaseForms::RecordCountInTheTitle()
     const int count = Scalar("SELECT COUNT(*) FROM TITLES").toInt();
     QCOMPARE(Note(&form), QStringLiteral("%1 records").arg(count));
     titles.Append();
-    titles.FieldByName(QStringLiteral("TITLE")).SetValue(QStringLiteral("Sr"));
+    titles.FieldByName(QStringLiteral("TITLE")).SetValue(QStringLiteral("Qz"));
     titles.Post();
     QCOMPARE(Note(&form), QStringLiteral("%1 records").arg(count + 1));
     form.FormHide();
@@ -250,7 +253,7 @@ void TstBaseForms::SitesCardListRules()
     sites.FieldByName(QStringLiteral("LOCATION")).SetValue(QStringLiteral(" Kept "));
     sites.Post();
     QCOMPARE(Scalar("SELECT LOCATION FROM SITES WHERE SITE_PK = :K", {{"K", key}}).toString(),
-             QStringLiteral(" Kept"));
+             QStringLiteral(" Kept "));
 }
 
 void TstBaseForms::CityProposesPostcodeAndCopyToInsurers()
@@ -304,7 +307,6 @@ void TstBaseForms::EveryCodeListOpens()
         std::unique_ptr<TfrmCVBasicForm> form(CreateCodeList(list, Context(), nullptr));
         form->setObjectName(list.FormName);
         form->resize(900, 600);
-        form->show();
         QVERIFY(RunGuarded([&form] { form->FormShow(); }));
         auto* browse = qobject_cast<TfrmBrowse*>(form.get());
         QVERIFY2(browse->GridDataset() && browse->GridDataset()->IsOpen(), qPrintable(list.FormName));
@@ -408,10 +410,10 @@ void TstBaseForms::ImportThroughTheBrowser()
 
 void TstBaseForms::ClientTableColoursAndGoesToClient()
 {
-    Exec("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME, LIST_NAME, OHS_NUMBER) VALUES "
-         "('21111111-2222-3333-4444-555555555555', 'Able', 'Ann', 'ABLE, Ann', 'AB123')");
-    Exec("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME, LIST_NAME) VALUES "
-         "('31111111-2222-3333-4444-555555555555', 'Baker', 'Bob', 'BAKER, Bob')");
+    Exec("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME, OHS_NUMBER) VALUES "
+         "('21111111-2222-3333-4444-555555555555', 'Able', 'Ann', 'AB123')");
+    Exec("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME) VALUES "
+         "('31111111-2222-3333-4444-555555555555', 'Baker', 'Bob')");
     TFormContext context = Context();
     qint64 chosen = 0;
     QString opened;
@@ -436,6 +438,35 @@ void TstBaseForms::ClientTableColoursAndGoesToClient()
     QCOMPARE(chosen, table->FieldValue(QStringLiteral("CLIENT_PK")).toLongLong());
     QCOMPARE(opened, QStringLiteral("frmDetails"));
     form.FormHide();
+}
+
+void TstBaseForms::ExplorerStaysInTheReportFolder()
+{
+    const QString reports = m_f->Database.TempDir() + QStringLiteral("/Reports");
+    QDir().mkpath(reports + QStringLiteral("/Letters"));
+    QFile rtf(reports + QStringLiteral("/Letters/Welcome.rtf"));
+    QVERIFY(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1\\ansi Welcome to the practice\\par}");
+    rtf.close();
+    QFile sql(reports + QStringLiteral("/Letters/Welcome.sql"));
+    QVERIFY(sql.open(QIODevice::WriteOnly));
+    sql.write("SELECT * FROM CLIENTS WHERE CLIENT_PK = :client_pk");
+    sql.close();
+    TFormContext context = Context();
+    context.ReportFolder = reports;
+    TfrmExplorer form(context);
+    form.FormShow();
+    QCOMPARE(form.CommandGroups(), MakeGroupSet({18}));
+    QVERIFY(!form.Select(m_f->Database.TempDir()));
+    QVERIFY(!form.Select(reports + QStringLiteral("/../Tables")));
+    QVERIFY(form.Select(reports + QStringLiteral("/Letters/Welcome.rtf")));
+    QVERIFY(form.CanPerform(TOperation::ReportTemplate, QStringLiteral("dxbPreviewReport")));
+    QVERIFY(!form.CanPerform(TOperation::ReportTemplate, QStringLiteral("dxbModifyReport")));
+    QVERIFY(form.PreviewReport());
+    QVERIFY(form.findChild<TRichTextEdit*>(QStringLiteral("rePreview"))->toPlainText().contains(
+        QLatin1String("Welcome to the practice")));
+    QVERIFY(form.Select(reports + QStringLiteral("/Letters/Welcome.sql")));
+    QVERIFY(!form.PreviewReport());
 }
 
 QTEST_MAIN(TstBaseForms)

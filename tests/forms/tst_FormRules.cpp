@@ -101,11 +101,15 @@ void TstFormRules::FilterTagsOffersTheRecordsTags()
 
 void TstFormRules::DuplicateRecordLeavesTheKeyToTheGenerator()
 {
+    // A claim is made for the current client, as on the claim screen.
     TDatasetRules rules;
     auto claims = Open(QStringLiteral("SELECT * FROM CLAIMS ORDER BY CLAIM_PK"));
-    rules.Install(*claims);
     QVERIFY(claims->RowCount() > 0);
     claims->Last();
+    auto clients = Open(QStringLiteral("SELECT * FROM CLIENTS ORDER BY CLIENT_PK"));
+    QVERIFY(clients->Locate(QStringLiteral("CLIENT_PK"), claims->FieldValue(QStringLiteral("CLIENT_PK"))));
+    rules.SetClients(clients.get());
+    rules.Install(*claims);
     const int lastKey = claims->FieldValue(QStringLiteral("CLAIM_PK")).toInt();
     QVariantMap original;
     for (int i = 0; i < claims->DataFieldCount(); ++i)
@@ -201,7 +205,7 @@ void TstFormRules::ImportChecksColumnsAndUpserts()
     Exec(Db(), "UPDATE OR INSERT INTO TITLES (TITLE) VALUES ('Dr') MATCHING (TITLE)");
     const int titles = Scalar(Db(), "SELECT COUNT(*) FROM TITLES").toInt();
     try {
-        TableBrowser::ImportPacket(Db(), QStringLiteral("TITLES"), TitlesPacket({QStringLiteral("Prof")}, true));
+        TableBrowser::ImportPacket(Db(), QStringLiteral("TITLES"), TitlesPacket({QStringLiteral("Xq")}, true));
         QFAIL("a file with an extra column was taken");
     } catch (const ERefusal& refusal) {
         QCOMPARE(refusal.Text(), QString::fromLatin1(TableBrowser::MismatchText));
@@ -210,7 +214,7 @@ void TstFormRules::ImportChecksColumnsAndUpserts()
 
     // Two rows, one on file: one update and one insert.
     const auto result =
-        TableBrowser::ImportPacket(Db(), QStringLiteral("TITLES"), TitlesPacket({"Dr", "Prof"}));
+        TableBrowser::ImportPacket(Db(), QStringLiteral("TITLES"), TitlesPacket({"Dr", "Xq"}));
     QCOMPARE(result.Updated, 1);
     QCOMPARE(result.Inserted, 1);
     QCOMPARE(Scalar(Db(), "SELECT COUNT(*) FROM TITLES").toInt(), titles + 1);
