@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/FormContext.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -22,6 +24,8 @@ struct TBatchState
 // What the e-claim screens need of the program, settled at start.
 struct TBatchScreenContext
 {
+    // What the list screens built on the base forms need.
+    TFormContext Forms;
     TdmData* Data = nullptr;
     TConnection* Db = nullptr;
     TSettings* Settings = nullptr;
@@ -54,3 +58,7 @@ bool PrepareBatchNow(const TBatchScreenContext& context, QWidget* parent);
 void ResetBatchLogNow(const TBatchScreenContext& context);
 // The claims portal, with the browser's downloads pointed at the e-claim folder.
 void ConnectToPortal(const TBatchScreenContext& context);
+
+// The statement of an installation's quick report ("Quick Reports/Pending.sql"); a missing or empty file
+// is refused naming it, so that the screen that needs it does not open.
+QString ReadQuickReport(const QString& reportFolder, const QString& fileName);

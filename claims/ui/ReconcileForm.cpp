@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -159,6 +161,16 @@ void TfrmReconcile::FormShow()
     // The view reads its files again with its own Refresh; the main window's would only reopen a dataset.
     if (QAction* refresh = window()->findChild<QAction*>(QStringLiteral("actRefresh")))
         refresh->setVisible(false);
+    // The toolbar's legend of the row colours.
+    for (const auto& [name, caption, colour] : {std::tuple{"dxbAcceptedCaption", "Accepted", PaidColour()},
+                                                std::tuple{"dxbRejectedCaption", "Rejected", RejectedColour()},
+                                                std::tuple{"dxbMissingCaption", "Missing", MissingColour()}})
+        if (QAction* legend = window()->findChild<QAction*>(QString::fromLatin1(name))) {
+            QPixmap swatch(14, 14);
+            swatch.fill(colour);
+            legend->setIcon(QIcon(swatch));
+            legend->setText(QString::fromLatin1(caption));
+        }
     FillList();
     if (!m_files->currentItem() && m_files->topLevelItemCount() > 0)
         m_files->setCurrentItem(m_files->topLevelItem(0));
@@ -359,6 +371,8 @@ QString TfrmReconcile::ItemListText() const
 
 bool TfrmReconcile::CanPerform(TOperation operation, const QString& command) const
 {
+    if (operation == TOperation::Own)
+        return command.endsWith(QLatin1String("Caption")); // the legend: shown, does nothing
     if (operation != TOperation::Reconcile)
         return false;
     if (command == QLatin1String("dxbReconcile") || command == QLatin1String("dxbPrintReconcileList"))

@@ -91,8 +91,11 @@ void TfrmViewBatch::FormShow()
     FillList();
     if (!m_shown) {
         m_shown = true;
-        // The current file of a single Minor CSID set-up, when there is one.
-        const QString found = TFileLookup::FindFile(m_context.EClaimFolder, QStringLiteral("eclaims.txt"));
+        // The current file of a single Minor CSID set-up, or else that of the main window's Minor CSID.
+        QString found = TFileLookup::FindFile(m_context.EClaimFolder, QStringLiteral("eclaims.txt"));
+        if (found.isEmpty() && m_context.CurrentMinorCsid && !m_context.CurrentMinorCsid().isEmpty())
+            found = TFileLookup::FindFile(m_context.EClaimFolder,
+                                          QStringLiteral("ECLAIMS") + m_context.CurrentMinorCsid() + QStringLiteral(".TXT"));
         m_context.State->CurrentBatchFile =
             found.isEmpty() ? QDir(m_context.EClaimFolder).filePath(QStringLiteral("ECLAIMS.TXT")) : found;
         if (!found.isEmpty())
@@ -147,6 +150,8 @@ void TfrmViewBatch::ShowFile(const QString& path)
         return;
     m_text->setPlainText(TCodePage1252::Decode(file.readAll()));
     m_header->setText(QStringLiteral("Batch ") + BatchNumberOfFile(path));
+    if (Host())
+        Host()->NavigatorChanged(); // "Print Batch File" now has something to print
 }
 
 QString TfrmViewBatch::Header() const

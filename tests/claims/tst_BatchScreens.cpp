@@ -1,14 +1,22 @@
 // The e-claim screens on a real database, found by object name: the batch view and its file order, the
 // parse view with the installed segment labels, and the reconcile view over a golden response zip.
 #include "ClaimsFixture.h"
+#include "claims/ui/AcceptedForm.h"
+#include "claims/ui/BatchLogForm.h"
 #include "claims/ui/BatchScreens.h"
+#include "claims/PendingClaims.h"
 #include "claims/ui/ParseBatchForm.h"
+#include "claims/ui/PendingForm.h"
 #include "claims/ui/ReconcileForm.h"
+#include "claims/ui/RejectedForm.h"
+#include "core/data/TDataset.h"
+#include "core/dm/TdmData.h"
 #include "claims/ui/ViewBatchForm.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "platform/ZipWriter.h"
 #include "tests/support/TTestDatabase.h"
 #include "tests/support/TestData.h"
+#include "widgets/TDataGrid.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,6 +301,120 @@ private slots:
         m_context.ReportFolder = m_db->TempDir();
         QVERIFY_THROWS_EXCEPTION(ERefusal, TfrmReconcile{m_context});
         QCOMPARE(TestSql::Scalar(Db(), "SELECT COUNT(*) FROM ECLAIMS_LOG").toInt(), logRows);
+    }
+
+    // "Remove from Pending" takes every pending e-claim of the row's client and day off the list, and
+    // only after the question; claims of other days stay. A claim sent to pending shows once read again.
+    void PendingAddRemove()
+    {
+        Provider(Db(), {QStringLiteral("1234")});
+        const qint64 ann = Client(Db(), "Adams", "AB12345678-01012024");
+        const qint64 bea = Client(Db(), "Brown", "CD98765432-05012024");
+        const QDate day(2024, 2, 10), other(2024, 2, 17);
+        const QList<qint64> sameDay{Claim(Db(), ann, "840", day, "1234"), Claim(Db(), ann, "930", day, "1234"),
+                                    Claim(Db(), ann, "777", day, "1234")};
+        const qint64 otherDay = Claim(Db(), ann, "600", other, "1234");
+        Claim(Db(), bea, "600", day, "1234");
+        const qint64 fresh = Claim(Db(), bea, "610", other, "1234", TState::New);
+        TdmData dm(Db(), m_db->TempDir());
+        m_context.Data = m_context.Forms.Data = &dm;
+
+        TfrmPending view(m_context);
+        view.FormShow();
+        TDataset* list = view.GridDataset();
+        QVERIFY(list && list->IsOpen());
+        QCOMPARE(list->RecordCount(), 5);
+        QCOMPARE(view.findChild<QLabel*>("cxHeaderNote")->text(), QStringLiteral("5 records"));
+        QVERIFY(view.CanPerform(TOperation::UnPending, "dxbUnPending"));
+        QVERIFY(view.CanPerform(TOperation::Own, "dxbPrepareBatch"));
+        QVERIFY(view.CommandGroups().test(46));
+
+        QVERIFY(list->Locate({"CLIENT_PK", "ITEM"}, {ann, "930"}));
+        m_messages.Press("&Cancel");
+        QCOMPARE(view.RemoveFromPending(), -1);
+        QCOMPARE(ClaimState(Db(), sameDay[0]), QStringLiteral("TTFF"));
+        QCOMPARE(list->RecordCount(), 5);
+
+        QVERIFY(list->Locate({"CLIENT_PK", "ITEM"}, {ann, "930"}));
+        m_messages.Press("&OK");
+        QCOMPARE(view.RemoveFromPending(), 3);
+        for (qint64 claim : sameDay)
+            QCOMPARE(ClaimState(Db(), claim), QStringLiteral("FFFF"));
+        QCOMPARE(ClaimState(Db(), otherDay), QStringLiteral("TTFF"));
+        QCOMPARE(list->RecordCount(), 2);
+        QCOMPARE(view.findChild<QLabel*>("cxHeaderNote")->text(), QStringLiteral("2 records"));
+
+        QVERIFY(PendingClaims::SendToPending(Db(), fresh));
+        view.Reread();
+        QCOMPARE(list->RecordCount(), 3);
+        QVERIFY(list->Locate({"CLIENT_PK", "ITEM"}, {bea, "610"}));
+        list->Close();
+    }
+
+    // The batch log in its column order, on the current batch; the accepted and rejected views follow
+    // the log's current row, the rejected one counting what was corrected and sent again.
+    void BatchLogAcceptedRejected()
+    {
+        Provider(Db(), {QStringLiteral("1234"), QStringLiteral("5678")});
+        const qint64 ann = Client(Db(), "Adams", "AB12345678-01012024");
+        const qint64 log7 = TestSql::Scalar(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, ACCEPTED, "
+                                                  "REJECTED, PAYMENT_DUE) VALUES (7, '1234', 2, 3, '2024-03-15') "
+                                                  "RETURNING ELOG_PK").toLongLong();
+        TestSql::Exec(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID) VALUES (8, '1234')");
+        TestSql::Exec(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID) VALUES (7, '5678')");
+        const QDate day(2024, 2, 10);
+        QList<qint64> claims;
+        for (const char* item : {"600", "610", "700", "840", "930"})
+            claims << Claim(Db(), ann, item, day, "1234", TState::Processing);
+        const auto outcome = [&](qint64 claim, const char* paid, const char* error, const char* pending) {
+            TestSql::Exec(Db(), "UPDATE CLAIMS SET ELOG_PK = :ELOG, PAID = :PAID, ERROR_CODE = :ERROR, PENDING = "
+                                ":PENDING, PROCESSING = 'F' WHERE CLAIM_PK = :PK",
+                          {{"ELOG", log7}, {"PAID", paid}, {"ERROR", error ? QVariant(error) : QVariant()},
+                           {"PENDING", pending}, {"PK", claim}});
+        };
+        outcome(claims[0], "T", nullptr, "F");
+        outcome(claims[1], "T", nullptr, "F");
+        outcome(claims[2], "F", "E01", "F");
+        outcome(claims[3], "F", "E02", "T"); // corrected and sent to pending again
+        outcome(claims[4], "F", "E03", "F");
+        TdmData dm(Db(), m_db->TempDir());
+        m_context.Data = m_context.Forms.Data = &dm;
+        m_context.State->CurrentBatch = 7;
+
+        TfrmBatchLog log(m_context);
+        log.FormShow();
+        TDataset& rows = dm.eClaims_Log;
+        QVERIFY(rows.IsOpen());
+        QCOMPARE(rows.FieldValue("BATCH_NUMBER").toInt(), 7);
+        QAbstractItemModel* model = log.Grid()->Model();
+        QStringList headers;
+        for (int i = 0; i < model->columnCount(); ++i)
+            headers << model->headerData(i, Qt::Horizontal).toString();
+        QCOMPARE(headers.mid(0, 10), (QStringList{"Minor CSID", "Batch #", "Date Prepared", "Processed By Medicare",
+                                                  "Medicare Response File", "Accepted Items", "Rejected Items",
+                                                  "Amount Due", "Tax", "Payment Due"}));
+        QVERIFY(!headers.contains("Invoiced"));
+        QVERIFY(!log.CommandGroups().test(2)); // no insert or delete
+        QVERIFY(rows.Locate({"BATCH_NUMBER", "MINOR_CSID"}, {7, "1234"}));
+
+        TfrmAccepted accepted(m_context);
+        accepted.FormShow();
+        QCOMPARE(accepted.RowCount(), 2);
+        QCOMPARE(accepted.PrintTitle(), QStringLiteral("Accepted Items for Batch 7 - Payment Due 15/03/2024"));
+
+        TfrmRejected rejected(m_context);
+        rejected.FormShow();
+        QCOMPARE(rejected.RowCount(), 2);
+        QCOMPARE(rejected.HeaderText(), QStringLiteral("Outstanding Rejected Items for Batch 7 (1 Rejected Items have "
+                                                       "been corrected and resubmitted)"));
+        QCOMPARE(rejected.findChild<QLabel*>("cxHeaderCaption")->text(), rejected.HeaderText());
+        QCOMPARE(rejected.findChild<QLabel*>("cxHeaderNote")->text(), QStringLiteral("2 records"));
+
+        // Another batch chosen in the log: the views follow it when shown again.
+        QVERIFY(rows.Locate({"BATCH_NUMBER", "MINOR_CSID"}, {8, "1234"}));
+        accepted.FormShow();
+        QCOMPARE(accepted.RowCount(), 0);
+        rows.Close();
     }
 };
 
