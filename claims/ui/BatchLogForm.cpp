@@ -7,6 +7,9 @@
 #include "core/settings/TSettings.h"
 #include "widgets/TDataGrid.h"
 
+#include <QLayout>
+#include <QPlainTextEdit>
+
 namespace {
 
 const QString MoneyFormat = QStringLiteral("$,0.00;-$,0.00");
@@ -54,7 +57,31 @@ void TfrmBatchLog::FormCreate()
                           {"PAYMENT_DUE", "Payment Due"},
                           {"INVOICED", "Invoiced"},
                           {"BATCH_FILE", "Batch"}});
+    if (log.IsOpen())
+        ShapeFields();
+    // The grid takes its columns from the shaped fields, also when the log is opened again.
     connect(&log, &TDataset::Opened, this, [this] { ShapeFields(); });
+    SetGridDataset(nullptr);
+    SetGridDataset(&log);
+
+    // The batch text of the current row, whole, under the list: in a grid cell it would be one line.
+    auto* memo = new QPlainTextEdit(Body());
+    memo->setObjectName(QStringLiteral("memBatchFile"));
+    memo->setReadOnly(true);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    memo->setFont(fixed);
+    memo->setMaximumHeight(160);
+    Body()->layout()->addWidget(memo);
+    const auto show = [this, memo] {
+        TDataset& rows = m_batch.Data->eClaims_Log;
+        memo->setPlainText(rows.IsOpen() && !rows.IsEmpty() ? rows.FieldValue(QStringLiteral("BATCH_FILE")).toString()
+                                                            : QString());
+    };
+    connect(&log, &TDataset::CurrentChanged, memo, show);
+    connect(&log, &TDataset::Opened, memo, show);
+    show();
 }
 
 void TfrmBatchLog::ShapeFields()
@@ -62,7 +89,8 @@ void TfrmBatchLog::ShapeFields()
     TDataset& log = m_batch.Data->eClaims_Log;
     if (!log.IsOpen())
         return;
-    const QStringList shown = Columns(m_invoiced);
+    QStringList shown = Columns(m_invoiced);
+    shown.removeAll(QStringLiteral("BATCH_FILE")); // shown whole under the list
     for (int i = 0; i < log.FieldCount(); ++i) {
         TField& field = log.Field(i);
         const QString name = field.FieldName().toUpper();
@@ -85,10 +113,19 @@ void TfrmBatchLog::FormShow()
     if (m_summary) {
         // The sums cover the whole log only when every row is read.
         Grid()->LoadAllRecords();
-        const QStringList shown = Columns(m_invoiced);
+        QStringList shown = Columns(m_invoiced);
+        shown.removeAll(QStringLiteral("BATCH_FILE"));
         Grid()->SetFooterSummaries({{int(shown.indexOf(QStringLiteral("AMOUNT_PAID"))), TSummaryKind::Sum, MoneyFormat},
                                     {int(shown.indexOf(QStringLiteral("TAX_PAID"))), TSummaryKind::Sum, MoneyFormat}});
     }
     if (m_batch.State->CurrentBatch > 0)
         log.Locate(QStringLiteral("BATCH_NUMBER"), m_batch.State->CurrentBatch);
+}
+
+bool TfrmBatchLog::CanPerform(TOperation operation, const QString& command) const
+{
+    // A copied row would be a batch that was never prepared.
+    if (operation == TOperation::Duplicate)
+        return false;
+    return TfrmBrowse::CanPerform(operation, command);
 }

@@ -12,6 +12,7 @@ public:
     TfrmBatchLog(const TBatchScreenContext& context, QWidget* parent = nullptr);
 
     void FormShow() override;
+    bool CanPerform(TOperation operation, const QString& command) const override;
     bool Summary() const { return m_summary; }
 
     // The columns in their order, and whether the invoiced column shows (only with an accounting package

@@ -2,6 +2,7 @@
 
 #include "claims/PendingClaims.h"
 #include "core/data/TDataset.h"
+#include "core/data/TField.h"
 #include "core/messages/TMessenger.h"
 #include "widgets/TDataGrid.h"
 
@@ -30,6 +31,8 @@ void TfrmPending::FormCreate()
                             {"ITEM_TOTAL", "Item Total"},
                             {"FITTING_TOTAL", "Fitting Total"},
                             {"TOTAL", "Total"}});
+    // Shaped before the grid's model reads the columns of a newly opened list.
+    connect(&query, &TDataset::Opened, this, [this] { ShapeFields(); });
     SetGridDataset(&query);
     connect(&query, &TDataset::Opened, this, [this] { ShowCount(); });
 }
@@ -44,6 +47,20 @@ void TfrmPending::FormShow()
     else if (!first)
         Reread();
     ShowCount();
+}
+
+void TfrmPending::ShapeFields()
+{
+    TDataset& query = Query();
+    for (int i = 0; i < query.FieldCount(); ++i) {
+        TField& field = query.Field(i);
+        const QString name = field.FieldName().toUpper();
+        // The keys find the row's claims; the user reads the client's name and the day.
+        if (name == QLatin1String("CLIENT_PK") || name == QLatin1String("CLAIM_PK"))
+            field.SetVisible(false);
+        else if (name.endsWith(QLatin1String("TOTAL")))
+            field.SetDisplayFormat(QStringLiteral("$,0.00;-$,0.00"));
+    }
 }
 
 void TfrmPending::ShowCount()

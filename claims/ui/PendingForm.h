@@ -26,6 +26,7 @@ protected:
 
 private:
     void ShowCount();
+    void ShapeFields();
     TBatchScreenContext m_batch;
     QString m_sql;
 };

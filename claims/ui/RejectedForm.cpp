@@ -23,8 +23,7 @@ QString TfrmRejected::HeaderText()
 void TfrmRejected::ShowHeader()
 {
     TfrmBatchItems::ShowHeader();
-    // The title strip reads the form's caption when it is shown; it is set before the base shows it again.
-    setWindowTitle(HeaderText());
+    // The title strip says how many of the batch's rejections were dealt with.
     if (auto* caption = findChild<QLabel*>(QStringLiteral("cxHeaderCaption")))
-        caption->setText(windowTitle());
+        caption->setText(HeaderText());
 }
