@@ -3,6 +3,7 @@
 #include "core/data/TDataset.h"
 #include "core/data/TField.h"
 #include "core/dm/TdmData.h"
+#include "widgets/TDataGrid.h"
 
 TfrmBatchItems::TfrmBatchItems(const TBatchScreenContext& context, const QString& reportFile,
                                const QString& formClass, QWidget* parent)
@@ -83,4 +84,6 @@ void TfrmBatchItems::FormShow()
 void TfrmBatchItems::ShowHeader()
 {
     SetHeaderNote(QString::number(RowCount()) + QStringLiteral(" records"));
+    // The grid prints under its own title.
+    Grid()->setWindowTitle(PrintTitle());
 }

@@ -3,12 +3,14 @@
 #include "ClaimsFixture.h"
 #include "claims/ui/AcceptedForm.h"
 #include "claims/ui/BatchLogForm.h"
+#include "claims/ui/BatchPendingDialog.h"
 #include "claims/ui/BatchScreens.h"
 #include "claims/PendingClaims.h"
 #include "claims/ui/ParseBatchForm.h"
 #include "claims/ui/PendingForm.h"
 #include "claims/ui/ReconcileForm.h"
 #include "claims/ui/RejectedForm.h"
+#include "claims/ui/SelectMinorCSIDDialog.h"
 #include "core/data/TDataset.h"
 #include "core/dm/TdmData.h"
 #include "claims/ui/ViewBatchForm.h"
@@ -18,6 +20,8 @@
 #include "tests/support/TestData.h"
 #include "widgets/TDataGrid.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -401,6 +405,7 @@ private slots:
         accepted.FormShow();
         QCOMPARE(accepted.RowCount(), 2);
         QCOMPARE(accepted.PrintTitle(), QStringLiteral("Accepted Items for Batch 7 - Payment Due 15/03/2024"));
+        QCOMPARE(accepted.Grid()->windowTitle(), accepted.PrintTitle());
 
         TfrmRejected rejected(m_context);
         rejected.FormShow();
@@ -415,6 +420,34 @@ private slots:
         accepted.FormShow();
         QCOMPARE(accepted.RowCount(), 0);
         rows.Close();
+    }
+
+    // The Minor CSID dialog opens on the main window's value and gives back the chosen key; a typed
+    // value that is no Minor CSID goes back as typed, for the preparation to refuse. The reminder asks
+    // with its never-again box.
+    void Dialogs()
+    {
+        Provider(Db(), {QStringLiteral("1234"), QStringLiteral("5678")});
+        TdmData dm(Db(), m_db->TempDir());
+        TdlgSelectMinorCSID dialog(dm.Minor_CSIDs);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Minor CSID"));
+        auto* box = dialog.findChild<QComboBox*>("lcbMinorCSID");
+        QCOMPARE(box->count(), 2);
+        dialog.SetMinorCsid("5678");
+        QCOMPARE(box->currentIndex(), 1);
+        QCOMPARE(dialog.MinorCsid(), QStringLiteral("5678"));
+        box->setEditText("9999");
+        QCOMPARE(dialog.MinorCsid(), QStringLiteral("9999"));
+        dm.Minor_CSIDs.Close();
+
+        TdlgBatchPending reminder("There are Pending items worth $10.00 which could be lodged today...\r\rPrepare "
+                                  "e-Claim batch now?");
+        QCOMPARE(reminder.windowTitle(), QStringLiteral("Pending Claims"));
+        auto* never = reminder.findChild<QCheckBox*>("cbNeverAgain");
+        QCOMPARE(never->text(), QStringLiteral("Do not show this message at start-up"));
+        QVERIFY(!reminder.NeverAgain());
+        never->setChecked(true);
+        QVERIFY(reminder.NeverAgain());
     }
 };
 
