@@ -24,15 +24,24 @@ void TfrmBatchItems::FormCreate()
     query.SetSql(m_sql);
     query.SetReadOnly(true);
     query.SetBlankIsNull(true);
-    query.SetDisplayLabels({{"LIST_NAME", "Client"},          {"OHS_NUMBER", "Voucher"},
-                            {"SERVICE_DATE", "Service Date"}, {"ITEM", "Item"},
-                            {"ITEM_AMOUNT", "Item Amount"},   {"ITEM_TAX", "Item Tax"},
-                            {"ITEM_TOTAL", "Item Total"},     {"FITTING_AMOUNT", "Fitting Amount"},
-                            {"FITTING_TAX", "Fitting Tax"},   {"FITTING_TOTAL", "Fitting Total"},
-                            {"L_CLIENT_PAYS", "Left Client Pays"}, {"R_CLIENT_PAYS", "Right Client Pays"},
-                            {"MAINTENANCE_AMOUNT", "Maintenance"}, {"SITE_NUMBER", "Site"},
-                            {"PRACTITIONER_NUMBER", "Practitioner"}, {"PAYMENT_DUE", "Payment Due"},
-                            {"ERROR_CODE", "Error"},          {"ERROR_MESSAGE", "Error Message"},
+    query.SetDisplayLabels({{"LIST_NAME", "Client"},
+                            {"OHS_NUMBER", "Voucher"},
+                            {"SERVICE_DATE", "Service Date"},
+                            {"ITEM", "Item"},
+                            {"ITEM_AMOUNT", "Item Amount"},
+                            {"ITEM_TAX", "Item Tax"},
+                            {"ITEM_TOTAL", "Item Total"},
+                            {"FITTING_AMOUNT", "Fitting Amount"},
+                            {"FITTING_TAX", "Fitting Tax"},
+                            {"FITTING_TOTAL", "Fitting Total"},
+                            {"L_CLIENT_PAYS", "Left Client Pays"},
+                            {"R_CLIENT_PAYS", "Right Client Pays"},
+                            {"MAINTENANCE_AMOUNT", "Maintenance"},
+                            {"SITE_NUMBER", "Site"},
+                            {"PRACTITIONER_NUMBER", "Practitioner"},
+                            {"PAYMENT_DUE", "Payment Due"},
+                            {"ERROR_CODE", "Error"},
+                            {"ERROR_MESSAGE", "Error Message"},
                             {"INVOICED", "Invoiced"}});
     connect(&query, &TDataset::Opened, this, [this] {
         TDataset& q = Query();
@@ -42,8 +51,8 @@ void TfrmBatchItems::FormCreate()
             if (name == QLatin1String("CLAIM_PK") || name == QLatin1String("CLIENT_PK"))
                 field.SetVisible(false); // still there for going to the client
             else if (name.endsWith(QLatin1String("_AMOUNT")) || name.endsWith(QLatin1String("_TAX")) ||
-                name.endsWith(QLatin1String("_TOTAL")) || name.endsWith(QLatin1String("_PAYS")) ||
-                name.endsWith(QLatin1String("_FEE")))
+                     name.endsWith(QLatin1String("_TOTAL")) || name.endsWith(QLatin1String("_PAYS")) ||
+                     name.endsWith(QLatin1String("_FEE")))
                 field.SetDisplayFormat(QStringLiteral("$,0.00;-$,0.00"));
             else if (name == QLatin1String("SERVICE_DATE"))
                 field.SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));

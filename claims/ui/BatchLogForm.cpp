@@ -18,8 +18,8 @@ const QString MoneyFormat = QStringLiteral("$,0.00;-$,0.00");
 
 QStringList TfrmBatchLog::Columns(bool invoiced)
 {
-    QStringList columns{"MINOR_CSID", "BATCH_NUMBER", "PREPARED", "DOWNLOADED", "RESPONSE_FILE", "ACCEPTED",
-                        "REJECTED", "AMOUNT_PAID", "TAX_PAID", "PAYMENT_DUE"};
+    QStringList columns{"MINOR_CSID", "BATCH_NUMBER", "PREPARED",    "DOWNLOADED", "RESPONSE_FILE",
+                        "ACCEPTED",   "REJECTED",     "AMOUNT_PAID", "TAX_PAID",   "PAYMENT_DUE"};
     if (invoiced)
         columns << QStringLiteral("INVOICED");
     columns << QStringLiteral("BATCH_FILE") << QStringLiteral("TAG") << QStringLiteral("UPDATED");
@@ -76,8 +76,9 @@ void TfrmBatchLog::FormCreate()
     Body()->layout()->addWidget(memo);
     const auto show = [this, memo] {
         TDataset& rows = m_batch.Data->eClaims_Log;
-        memo->setPlainText(rows.IsOpen() && !rows.IsEmpty() ? rows.FieldValue(QStringLiteral("BATCH_FILE")).toString()
-                                                            : QString());
+        memo->setPlainText(rows.IsOpen() && !rows.IsEmpty()
+                               ? rows.FieldValue(QStringLiteral("BATCH_FILE")).toString()
+                               : QString());
     };
     connect(&log, &TDataset::CurrentChanged, memo, show);
     connect(&log, &TDataset::Opened, memo, show);
@@ -115,8 +116,9 @@ void TfrmBatchLog::FormShow()
         Grid()->LoadAllRecords();
         QStringList shown = Columns(m_invoiced);
         shown.removeAll(QStringLiteral("BATCH_FILE"));
-        Grid()->SetFooterSummaries({{int(shown.indexOf(QStringLiteral("AMOUNT_PAID"))), TSummaryKind::Sum, MoneyFormat},
-                                    {int(shown.indexOf(QStringLiteral("TAX_PAID"))), TSummaryKind::Sum, MoneyFormat}});
+        Grid()->SetFooterSummaries(
+            {{int(shown.indexOf(QStringLiteral("AMOUNT_PAID"))), TSummaryKind::Sum, MoneyFormat},
+             {int(shown.indexOf(QStringLiteral("TAX_PAID"))), TSummaryKind::Sum, MoneyFormat}});
     }
     if (m_batch.State->CurrentBatch > 0)
         log.Locate(QStringLiteral("BATCH_NUMBER"), m_batch.State->CurrentBatch);

@@ -35,7 +35,8 @@ TdlgBatchPending::TdlgBatchPending(const QString& text, QWidget* parent) : QDial
     QPushButton* yes = buttons->addButton(QStringLiteral("&Yes"), QDialogButtonBox::AcceptRole);
     yes->setObjectName(QStringLiteral("btnYes"));
     yes->setDefault(true);
-    buttons->addButton(QStringLiteral("&No"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnNo"));
+    buttons->addButton(QStringLiteral("&No"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnNo"));
     buttons->setCenterButtons(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -36,13 +36,20 @@ void ReopenBatchLog(const TBatchScreenContext& context)
 void RegisterBatchScreens(const TBatchScreenContext& context,
                           const std::function<void(const QString& formName, TWorkAreaFactory)>& add)
 {
-    add(QStringLiteral("frmViewBatch"), [context](QWidget* parent) { return new TfrmViewBatch(context, parent); });
-    add(QStringLiteral("frmParseBatch"), [context](QWidget* parent) { return new TfrmParseBatch(context, parent); });
-    add(QStringLiteral("frmReconcile"), [context](QWidget* parent) { return new TfrmReconcile(context, parent); });
-    add(QStringLiteral("frmPending"), [context](QWidget* parent) { return new TfrmPending(context, parent); });
-    add(QStringLiteral("frmBatchLog"), [context](QWidget* parent) { return new TfrmBatchLog(context, parent); });
-    add(QStringLiteral("frmAccepted"), [context](QWidget* parent) { return new TfrmAccepted(context, parent); });
-    add(QStringLiteral("frmRejected"), [context](QWidget* parent) { return new TfrmRejected(context, parent); });
+    add(QStringLiteral("frmViewBatch"),
+        [context](QWidget* parent) { return new TfrmViewBatch(context, parent); });
+    add(QStringLiteral("frmParseBatch"),
+        [context](QWidget* parent) { return new TfrmParseBatch(context, parent); });
+    add(QStringLiteral("frmReconcile"),
+        [context](QWidget* parent) { return new TfrmReconcile(context, parent); });
+    add(QStringLiteral("frmPending"),
+        [context](QWidget* parent) { return new TfrmPending(context, parent); });
+    add(QStringLiteral("frmBatchLog"),
+        [context](QWidget* parent) { return new TfrmBatchLog(context, parent); });
+    add(QStringLiteral("frmAccepted"),
+        [context](QWidget* parent) { return new TfrmAccepted(context, parent); });
+    add(QStringLiteral("frmRejected"),
+        [context](QWidget* parent) { return new TfrmRejected(context, parent); });
 }
 
 QString ReadQuickReport(const QString& reportFolder, const QString& fileName)
@@ -65,7 +72,8 @@ QString ReadQuickReport(const QString& reportFolder, const QString& fileName)
     }
     if (text.isEmpty())
         throw ERefusal(QStringLiteral("Cannot find the file ") +
-                       QDir::toNativeSeparators(QDir(reportFolder).filePath(QStringLiteral("Quick Reports/") + fileName)));
+                       QDir::toNativeSeparators(
+                           QDir(reportFolder).filePath(QStringLiteral("Quick Reports/") + fileName)));
     return text;
 }
 

@@ -24,21 +24,24 @@ QStringList ReadLabels(const QString& folder, const QString& segment)
 {
     const QString path = TFileLookup::FindFile(folder, segment + QStringLiteral(".xml"));
     if (path.isEmpty())
-        throw ERefusal(QStringLiteral("The segment labels %1 are missing!")
-                           .arg(QDir::toNativeSeparators(QDir(folder).filePath(segment + QStringLiteral(".xml")))));
+        throw ERefusal(
+            QStringLiteral("The segment labels %1 are missing!")
+                .arg(QDir::toNativeSeparators(QDir(folder).filePath(segment + QStringLiteral(".xml")))));
     try {
         const TDataPacket packet = TDataPacketReader::ReadFile(path);
         const int position = packet.FieldIndex(QStringLiteral("POSITION"));
         const int label = packet.FieldIndex(QStringLiteral("SEGMENT"));
         if (position < 0 || label < 0)
-            throw ERefusal(QStringLiteral("%1 holds no POSITION and SEGMENT columns!").arg(QDir::toNativeSeparators(path)));
+            throw ERefusal(QStringLiteral("%1 holds no POSITION and SEGMENT columns!")
+                               .arg(QDir::toNativeSeparators(path)));
         // In field order, whatever the order of the rows.
         QMap<int, QString> byPosition;
         for (const QVector<QVariant>& row : packet.Rows)
             byPosition.insert(row.value(position).toInt(), row.value(label).toString().left(FieldWidth));
         return byPosition.values();
     } catch (const EDataPacketError& error) {
-        throw ERefusal(QDir::toNativeSeparators(path) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+        throw ERefusal(QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                       QString::fromUtf8(error.what()));
     }
 }
 
@@ -105,7 +108,8 @@ bool TfrmParseBatch::LoadFile(const QString& path)
     QFile file(path);
     const bool read = file.open(QIODevice::ReadOnly);
     const QString text = read ? TCodePage1252::Decode(file.readAll()) : QString();
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
+    const QStringList lines =
+        text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts);
     if (!read || lines.isEmpty() || !lines.first().startsWith(QLatin1String("MSH"))) {
         ShowMessageBox(QStringLiteral("Oops! That does not look like a batch file!"), TMessageKind::Error);
         return false;

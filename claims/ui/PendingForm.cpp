@@ -6,7 +6,6 @@
 #include "core/messages/TMessenger.h"
 #include "widgets/TDataGrid.h"
 
-
 TfrmPending::TfrmPending(const TBatchScreenContext& context, QWidget* parent)
     : TfrmCustomBrowse(context.Forms, parent), m_batch(context)
 {
@@ -66,7 +65,8 @@ void TfrmPending::ShapeFields()
 void TfrmPending::ShowCount()
 {
     TDataset& query = Query();
-    SetHeaderNote(query.IsOpen() ? QString::number(query.RecordCount()) + QStringLiteral(" records") : QString());
+    SetHeaderNote(query.IsOpen() ? QString::number(query.RecordCount()) + QStringLiteral(" records")
+                                 : QString());
 }
 
 void TfrmPending::Reread()

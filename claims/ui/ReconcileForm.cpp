@@ -16,8 +16,8 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
@@ -77,9 +77,12 @@ TfrmReconcile::TfrmReconcile(const TBatchScreenContext& context, QWidget* parent
     setWindowTitle(QStringLiteral("Reconcile Medicare Response Files"));
     SetCommandGroups(TCommandGroups::SetFor(QStringLiteral("TfrmReconcile")));
     m_quickReports = TFileLookup::FindFile(m_context.ReportFolder, QStringLiteral("Quick Reports"));
-    if (m_quickReports.isEmpty() || TFileLookup::FindFile(m_quickReports, QStringLiteral("QReconcile.sql")).isEmpty())
-        throw ERefusal(QStringLiteral("Cannot find the file ") +
-                       QDir::toNativeSeparators(QDir(m_context.ReportFolder).filePath(QStringLiteral("Quick Reports/QReconcile.sql"))));
+    if (m_quickReports.isEmpty() ||
+        TFileLookup::FindFile(m_quickReports, QStringLiteral("QReconcile.sql")).isEmpty())
+        throw ERefusal(
+            QStringLiteral("Cannot find the file ") +
+            QDir::toNativeSeparators(
+                QDir(m_context.ReportFolder).filePath(QStringLiteral("Quick Reports/QReconcile.sql"))));
 
     auto* layout = new QVBoxLayout(Body());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -106,9 +109,9 @@ TfrmReconcile::TfrmReconcile(const TBatchScreenContext& context, QWidget* parent
     m_items = new QTreeWidget(itemsPage);
     m_items->setObjectName(QStringLiteral("tvItems"));
     m_items->setColumnCount(ColumnCount);
-    m_items->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Client Number"), QStringLiteral("Serv. Date"),
-                              QStringLiteral("Item"), QStringLiteral("Amount"), QStringLiteral("Tax"),
-                              QStringLiteral("Error")});
+    m_items->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Client Number"),
+                              QStringLiteral("Serv. Date"), QStringLiteral("Item"), QStringLiteral("Amount"),
+                              QStringLiteral("Tax"), QStringLiteral("Error")});
     m_items->setRootIsDecorated(false);
     m_items->setItemsExpandable(false);
     m_items->setSortingEnabled(false);
@@ -139,7 +142,8 @@ TfrmReconcile::TfrmReconcile(const TBatchScreenContext& context, QWidget* parent
     m_status = new QStatusBar(Body());
     m_status->setObjectName(QStringLiteral("sbResponse"));
     m_status->setSizeGripEnabled(false);
-    for (const char* name : {"pnlBatch", "pnlProcessed", "pnlAccepted", "pnlRejected", "pnlAmountDue", "pnlPaymentDue"}) {
+    for (const char* name :
+         {"pnlBatch", "pnlProcessed", "pnlAccepted", "pnlRejected", "pnlAmountDue", "pnlPaymentDue"}) {
         auto* panel = new QLabel(m_status);
         panel->setObjectName(QString::fromLatin1(name));
         panel->setMinimumWidth(120);
@@ -162,9 +166,10 @@ void TfrmReconcile::FormShow()
     if (QAction* refresh = window()->findChild<QAction*>(QStringLiteral("actRefresh")))
         refresh->setVisible(false);
     // The toolbar's legend of the row colours.
-    for (const auto& [name, caption, colour] : {std::tuple{"dxbAcceptedCaption", "Accepted", PaidColour()},
-                                                std::tuple{"dxbRejectedCaption", "Rejected", RejectedColour()},
-                                                std::tuple{"dxbMissingCaption", "Missing", MissingColour()}})
+    for (const auto& [name, caption, colour] :
+         {std::tuple{"dxbAcceptedCaption", "Accepted", PaidColour()},
+          std::tuple{"dxbRejectedCaption", "Rejected", RejectedColour()},
+          std::tuple{"dxbMissingCaption", "Missing", MissingColour()}})
         if (QAction* legend = window()->findChild<QAction*>(QString::fromLatin1(name))) {
             QPixmap swatch(14, 14);
             swatch.fill(colour);
@@ -191,8 +196,9 @@ void TfrmReconcile::FillList()
     for (const QString& name : TFileLookup::Glob(m_context.EClaimFolder, QStringLiteral("*.zip")))
         zips << QFileInfo(QDir(m_context.EClaimFolder).filePath(name));
     // The latest download first: it is the response most likely waiting.
-    std::stable_sort(zips.begin(), zips.end(),
-                     [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() > b.lastModified(); });
+    std::stable_sort(zips.begin(), zips.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
     for (const QFileInfo& zip : zips) {
         auto* item = new QTreeWidgetItem(m_files, {zip.fileName()});
         if (zip.fileName() == selected)
@@ -268,7 +274,8 @@ void TfrmReconcile::ShowResponse()
         item->setText(ColError, row.Error);
         item->setTextAlignment(ColAmount, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(ColTax, Qt::AlignRight | Qt::AlignVCenter);
-        const QColor colour = row.Missing ? MissingColour() : (row.Amount != TDecimal() ? PaidColour() : RejectedColour());
+        const QColor colour =
+            row.Missing ? MissingColour() : (row.Amount != TDecimal() ? PaidColour() : RejectedColour());
         item->setData(0, Qt::UserRole, row.Missing);
         for (int column = 0; column < ColumnCount; ++column) {
             item->setBackground(column, colour);
@@ -312,7 +319,8 @@ void TfrmReconcile::ReconcileClaims()
     if (!m_response->Complete) {
         // A response read only in part would mark some claims and leave the rest as if never answered.
         ShowMessageBox(QStringLiteral("This response file could not be read to its end, so it cannot be "
-                                      "reconciled:\r\r") + m_response->Problem,
+                                      "reconciled:\r\r") +
+                           m_response->Problem,
                        TMessageKind::Error);
         return;
     }
@@ -385,7 +393,8 @@ void TfrmReconcile::Perform(TOperation operation, const QString& command)
     if (command == QLatin1String("dxbReconcile"))
         ReconcileClaims();
     else if (command == QLatin1String("dxbPrintReconcileList") && m_response)
-        PreviewPlainText(QStringLiteral("Claims Processed in Batch ") + QString::number(m_response->BatchNumber),
+        PreviewPlainText(QStringLiteral("Claims Processed in Batch ") +
+                             QString::number(m_response->BatchNumber),
                          ItemListText(), this);
     else if (command == QLatin1String("dxbReUnzip")) {
         FillList();

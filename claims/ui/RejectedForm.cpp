@@ -10,7 +10,8 @@ TfrmRejected::TfrmRejected(const TBatchScreenContext& context, QWidget* parent)
 
 QString TfrmRejected::PrintTitle() const
 {
-    return QStringLiteral("Outstanding Rejected Items for Batch ") + LogValue(QStringLiteral("BATCH_NUMBER")).toString();
+    return QStringLiteral("Outstanding Rejected Items for Batch ") +
+           LogValue(QStringLiteral("BATCH_NUMBER")).toString();
 }
 
 QString TfrmRejected::HeaderText()

@@ -1,8 +1,8 @@
 #include "claims/ui/TextPrint.h"
 
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QStringList>
@@ -45,9 +45,10 @@ void PrintPlainText(QPrinter& printer, const QString& title, const QString& text
                          Qt::AlignRight | Qt::AlignVCenter,
                          QStringLiteral("Page %1 of %2").arg(pageNumber + 1).arg(pages));
         int y = textArea.top();
-        for (int i = pageNumber * linesPerPage; i < qMin(int(lines.size()), (pageNumber + 1) * linesPerPage); ++i) {
-            painter.drawText(QRect(textArea.left(), y, textArea.width(), lineHeight), Qt::AlignLeft | Qt::TextSingleLine,
-                             lines.at(i));
+        for (int i = pageNumber * linesPerPage; i < qMin(int(lines.size()), (pageNumber + 1) * linesPerPage);
+             ++i) {
+            painter.drawText(QRect(textArea.left(), y, textArea.width(), lineHeight),
+                             Qt::AlignLeft | Qt::TextSingleLine, lines.at(i));
             y += lineHeight;
         }
     }

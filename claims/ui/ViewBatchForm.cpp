@@ -94,8 +94,9 @@ void TfrmViewBatch::FormShow()
         // The current file of a single Minor CSID set-up, or else that of the main window's Minor CSID.
         QString found = TFileLookup::FindFile(m_context.EClaimFolder, QStringLiteral("eclaims.txt"));
         if (found.isEmpty() && m_context.CurrentMinorCsid && !m_context.CurrentMinorCsid().isEmpty())
-            found = TFileLookup::FindFile(m_context.EClaimFolder,
-                                          QStringLiteral("ECLAIMS") + m_context.CurrentMinorCsid() + QStringLiteral(".TXT"));
+            found = TFileLookup::FindFile(m_context.EClaimFolder, QStringLiteral("ECLAIMS") +
+                                                                      m_context.CurrentMinorCsid() +
+                                                                      QStringLiteral(".TXT"));
         m_context.State->CurrentBatchFile =
             found.isEmpty() ? QDir(m_context.EClaimFolder).filePath(QStringLiteral("ECLAIMS.TXT")) : found;
         if (!found.isEmpty())
@@ -202,7 +203,8 @@ void TfrmViewBatch::OpenFind()
     QPushButton* next = buttons->addButton(QStringLiteral("&Find Next"), QDialogButtonBox::ActionRole);
     next->setDefault(true);
     buttons->addButton(QDialogButtonBox::Cancel);
-    connect(next, &QPushButton::clicked, &dialog, [this, what, whole] { FindText(what->text(), whole->isChecked()); });
+    connect(next, &QPushButton::clicked, &dialog,
+            [this, what, whole] { FindText(what->text(), whole->isChecked()); });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
     dialog.exec();

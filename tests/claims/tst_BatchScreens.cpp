@@ -1,19 +1,19 @@
 // The e-claim screens on a real database, found by object name: the batch view and its file order, the
 // parse view with the installed segment labels, and the reconcile view over a golden response zip.
 #include "ClaimsFixture.h"
+#include "claims/PendingClaims.h"
 #include "claims/ui/AcceptedForm.h"
 #include "claims/ui/BatchLogForm.h"
 #include "claims/ui/BatchPendingDialog.h"
 #include "claims/ui/BatchScreens.h"
-#include "claims/PendingClaims.h"
 #include "claims/ui/ParseBatchForm.h"
 #include "claims/ui/PendingForm.h"
 #include "claims/ui/ReconcileForm.h"
 #include "claims/ui/RejectedForm.h"
 #include "claims/ui/SelectMinorCSIDDialog.h"
+#include "claims/ui/ViewBatchForm.h"
 #include "core/data/TDataset.h"
 #include "core/dm/TdmData.h"
-#include "claims/ui/ViewBatchForm.h"
 #include "core/messages/TScriptedMessenger.h"
 #include "platform/ZipWriter.h"
 #include "tests/support/TTestDatabase.h"
@@ -45,7 +45,8 @@ void Write(const QString& path, const QByteArray& bytes, const QDateTime& modifi
 
 QByteArray Batch(int number)
 {
-    return "MSH|||^~\\&|||||||Z10^Z11|" + QByteArray::number(number) + "|P|2.3||||||||\r\nZ15|TRL|0|0|01022024 17:05:09|\r\n";
+    return "MSH|||^~\\&|||||||Z10^Z11|" + QByteArray::number(number) +
+           "|P|2.3||||||||\r\nZ15|TRL|0|0|01022024 17:05:09|\r\n";
 }
 
 QByteArray Golden(const char* name)
@@ -186,7 +187,8 @@ private slots:
         Write(QDir(Folder()).filePath("other.txt"), "Dear Sir,\r\n");
         QVERIFY(!view.LoadFile(QDir(Folder()).filePath("other.txt")));
         QVERIFY(!view.LoadFile(QDir(Folder()).filePath("missing.txt")));
-        QCOMPARE(m_messages.Texts(), QStringList(2, QStringLiteral("Oops! That does not look like a batch file!")));
+        QCOMPARE(m_messages.Texts(),
+                 QStringList(2, QStringLiteral("Oops! That does not look like a batch file!")));
         QCOMPARE(records->topLevelItemCount(), 5);
 
         // Without its labels the view does not open.
@@ -200,7 +202,9 @@ private slots:
     void Reconcile()
     {
         Provider(Db(), {QStringLiteral("1234")});
-        TestSql::Exec(Db(), "INSERT INTO ECLAIMS_ERRORS (ERROR_CODE, ERROR_MESSAGE) VALUES ('E01', 'Voucher has expired')");
+        TestSql::Exec(
+            Db(),
+            "INSERT INTO ECLAIMS_ERRORS (ERROR_CODE, ERROR_MESSAGE) VALUES ('E01', 'Voucher has expired')");
         const qint64 citizen = Client(Db(), "Citizen", "AB12345678-01012024");
         const qint64 lee = Client(Db(), "Lee", "CD98765432-05012024");
         const qint64 fitting = Claim(Db(), citizen, "700", QDate(2024, 1, 15), "1234", TState::Processing);
@@ -208,7 +212,8 @@ private slots:
         Claim(Db(), citizen, "600", QDate(2024, 1, 9), "1234", TState::Processing);
         Claim(Db(), lee, "840", QDate(2024, 2, 10), "1234", TState::Processing);
         const qint64 followUp = Claim(Db(), lee, "930", QDate(2024, 2, 10), "1234", TState::Processing);
-        TestSql::Exec(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES (7, '1234', 'our batch 7')");
+        TestSql::Exec(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, BATCH_FILE) VALUES (7, "
+                            "'1234', 'our batch 7')");
         ResponseZip("older.zip", QDateTime(QDate(2024, 3, 1), QTime(9, 0)));
         ResponseZip("response7.zip", QDateTime(QDate(2024, 3, 6), QTime(9, 0)));
 
@@ -217,8 +222,8 @@ private slots:
         QCOMPARE(view.FileNames(), (QStringList{"response7.zip", "older.zip"}));
         QVERIFY(view.Response().has_value());
         QCOMPARE(QFileInfo(view.Response()->ZipPath).fileName(), QStringLiteral("response7.zip"));
-        const QStringList panels{"Batch: 7", "Processed: 05/03/2024", "Accepted: 5", "Rejected: 2",
-                                 "Amount Due: $258.00", "Payment Due: 15/03/2024"};
+        const QStringList panels{"Batch: 7",    "Processed: 05/03/2024", "Accepted: 5",
+                                 "Rejected: 2", "Amount Due: $258.00",   "Payment Due: 15/03/2024"};
         for (int i = 0; i < panels.size(); ++i)
             QCOMPARE(view.StatusText(i), panels[i]);
         QCOMPARE(view.findChild<QLabel*>("pnlAmountDue")->text(), panels[4]);
@@ -226,10 +231,12 @@ private slots:
         QStringList captions;
         for (int i = 0; i < tabs->count(); ++i)
             captions << tabs->tabText(i);
-        QCOMPARE(captions, (QStringList{"Processed Items", "Accept.txt", "Reject.txt", "Summary.txt", "Batch Record"}));
+        QCOMPARE(captions,
+                 (QStringList{"Processed Items", "Accept.txt", "Reject.txt", "Summary.txt", "Batch Record"}));
         QCOMPARE(view.findChild<QPlainTextEdit*>("memAccept")->toPlainText().toLatin1(),
                  Golden("ACCEPT.TXT").replace("\r\n", "\n"));
-        QCOMPARE(view.findChild<QPlainTextEdit*>("memBatchRecord")->toPlainText(), QStringLiteral("our batch 7"));
+        QCOMPARE(view.findChild<QPlainTextEdit*>("memBatchRecord")->toPlainText(),
+                 QStringLiteral("our batch 7"));
 
         auto* items = view.findChild<QTreeWidget*>("tvItems");
         QCOMPARE(items->topLevelItemCount(), 7);
@@ -268,12 +275,17 @@ private slots:
         QVERIFY(view.CanPerform(TOperation::Reconcile, "dxbReconcile"));
         view.Perform(TOperation::Reconcile, "dxbReconcile");
         QCOMPARE(m_context.State->CurrentBatch, 7);
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT PAID || PROCESSING FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", fitting}}).toString(),
+        QCOMPARE(TestSql::Scalar(Db(), "SELECT PAID || PROCESSING FROM CLAIMS WHERE CLAIM_PK = :PK",
+                                 {{"PK", fitting}})
+                     .toString(),
                  QStringLiteral("TF"));
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT ERROR_CODE FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", followUp}}).toString(),
-                 QStringLiteral("E01"));
-        QCOMPARE(TestSql::Scalar(Db(), "SELECT RESPONSE_FILE FROM ECLAIMS_LOG WHERE BATCH_NUMBER = 7").toString(),
-                 QStringLiteral("response7.zip"));
+        QCOMPARE(
+            TestSql::Scalar(Db(), "SELECT ERROR_CODE FROM CLAIMS WHERE CLAIM_PK = :PK", {{"PK", followUp}})
+                .toString(),
+            QStringLiteral("E01"));
+        QCOMPARE(
+            TestSql::Scalar(Db(), "SELECT RESPONSE_FILE FROM ECLAIMS_LOG WHERE BATCH_NUMBER = 7").toString(),
+            QStringLiteral("response7.zip"));
         // Reloaded: the re-created client's items are matched now.
         for (int i = 0; i < items->topLevelItemCount(); ++i)
             QVERIFY(items->topLevelItem(i)->background(0).color() != TfrmReconcile::MissingColour());
@@ -315,7 +327,8 @@ private slots:
         const qint64 ann = Client(Db(), "Adams", "AB12345678-01012024");
         const qint64 bea = Client(Db(), "Brown", "CD98765432-05012024");
         const QDate day(2024, 2, 10), other(2024, 2, 17);
-        const QList<qint64> sameDay{Claim(Db(), ann, "840", day, "1234"), Claim(Db(), ann, "930", day, "1234"),
+        const QList<qint64> sameDay{Claim(Db(), ann, "840", day, "1234"),
+                                    Claim(Db(), ann, "930", day, "1234"),
                                     Claim(Db(), ann, "777", day, "1234")};
         const qint64 otherDay = Claim(Db(), ann, "600", other, "1234");
         Claim(Db(), bea, "600", day, "1234");
@@ -361,9 +374,11 @@ private slots:
     {
         Provider(Db(), {QStringLiteral("1234"), QStringLiteral("5678")});
         const qint64 ann = Client(Db(), "Adams", "AB12345678-01012024");
-        const qint64 log7 = TestSql::Scalar(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, ACCEPTED, "
-                                                  "REJECTED, PAYMENT_DUE) VALUES (7, '1234', 2, 3, '2024-03-15') "
-                                                  "RETURNING ELOG_PK").toLongLong();
+        const qint64 log7 =
+            TestSql::Scalar(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID, ACCEPTED, "
+                                  "REJECTED, PAYMENT_DUE) VALUES (7, '1234', 2, 3, '2024-03-15') "
+                                  "RETURNING ELOG_PK")
+                .toLongLong();
         TestSql::Exec(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID) VALUES (8, '1234')");
         TestSql::Exec(Db(), "INSERT INTO ECLAIMS_LOG (BATCH_NUMBER, MINOR_CSID) VALUES (7, '5678')");
         const QDate day(2024, 2, 10);
@@ -371,10 +386,14 @@ private slots:
         for (const char* item : {"600", "610", "700", "840", "930"})
             claims << Claim(Db(), ann, item, day, "1234", TState::Processing);
         const auto outcome = [&](qint64 claim, const char* paid, const char* error, const char* pending) {
-            TestSql::Exec(Db(), "UPDATE CLAIMS SET ELOG_PK = :ELOG, PAID = :PAID, ERROR_CODE = :ERROR, PENDING = "
-                                ":PENDING, PROCESSING = 'F' WHERE CLAIM_PK = :PK",
-                          {{"ELOG", log7}, {"PAID", paid}, {"ERROR", error ? QVariant(error) : QVariant()},
-                           {"PENDING", pending}, {"PK", claim}});
+            TestSql::Exec(Db(),
+                          "UPDATE CLAIMS SET ELOG_PK = :ELOG, PAID = :PAID, ERROR_CODE = :ERROR, PENDING = "
+                          ":PENDING, PROCESSING = 'F' WHERE CLAIM_PK = :PK",
+                          {{"ELOG", log7},
+                           {"PAID", paid},
+                           {"ERROR", error ? QVariant(error) : QVariant()},
+                           {"PENDING", pending},
+                           {"PK", claim}});
         };
         outcome(claims[0], "T", nullptr, "F");
         outcome(claims[1], "T", nullptr, "F");
@@ -394,9 +413,10 @@ private slots:
         QStringList headers;
         for (int i = 0; i < model->columnCount(); ++i)
             headers << model->headerData(i, Qt::Horizontal).toString();
-        QCOMPARE(headers.mid(0, 10), (QStringList{"Minor CSID", "Batch #", "Date Prepared", "Processed By Medicare",
-                                                  "Medicare Response File", "Accepted Items", "Rejected Items",
-                                                  "Amount Due", "Tax", "Payment Due"}));
+        QCOMPARE(headers.mid(0, 10),
+                 (QStringList{"Minor CSID", "Batch #", "Date Prepared", "Processed By Medicare",
+                              "Medicare Response File", "Accepted Items", "Rejected Items", "Amount Due",
+                              "Tax", "Payment Due"}));
         QVERIFY(!headers.contains("Invoiced"));
         QVERIFY(!log.CommandGroups().test(2)); // no insert or delete
         QVERIFY(rows.Locate({"BATCH_NUMBER", "MINOR_CSID"}, {7, "1234"}));
@@ -404,14 +424,16 @@ private slots:
         TfrmAccepted accepted(m_context);
         accepted.FormShow();
         QCOMPARE(accepted.RowCount(), 2);
-        QCOMPARE(accepted.PrintTitle(), QStringLiteral("Accepted Items for Batch 7 - Payment Due 15/03/2024"));
+        QCOMPARE(accepted.PrintTitle(),
+                 QStringLiteral("Accepted Items for Batch 7 - Payment Due 15/03/2024"));
         QCOMPARE(accepted.Grid()->windowTitle(), accepted.PrintTitle());
 
         TfrmRejected rejected(m_context);
         rejected.FormShow();
         QCOMPARE(rejected.RowCount(), 2);
-        QCOMPARE(rejected.HeaderText(), QStringLiteral("Outstanding Rejected Items for Batch 7 (1 Rejected Items have "
-                                                       "been corrected and resubmitted)"));
+        QCOMPARE(rejected.HeaderText(),
+                 QStringLiteral("Outstanding Rejected Items for Batch 7 (1 Rejected Items have "
+                                "been corrected and resubmitted)"));
         QCOMPARE(rejected.findChild<QLabel*>("cxHeaderCaption")->text(), rejected.HeaderText());
         QCOMPARE(rejected.findChild<QLabel*>("cxHeaderNote")->text(), QStringLiteral("2 records"));
 
@@ -440,8 +462,9 @@ private slots:
         QCOMPARE(dialog.MinorCsid(), QStringLiteral("9999"));
         dm.Minor_CSIDs.Close();
 
-        TdlgBatchPending reminder("There are Pending items worth $10.00 which could be lodged today...\r\rPrepare "
-                                  "e-Claim batch now?");
+        TdlgBatchPending reminder(
+            "There are Pending items worth $10.00 which could be lodged today...\r\rPrepare "
+            "e-Claim batch now?");
         QCOMPARE(reminder.windowTitle(), QStringLiteral("Pending Claims"));
         auto* never = reminder.findChild<QCheckBox*>("cbNeverAgain");
         QCOMPARE(never->text(), QStringLiteral("Do not show this message at start-up"));
