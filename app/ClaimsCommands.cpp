@@ -1,6 +1,7 @@
 #include "app/ClaimsCommands.h"
 
 #include "app/TCli.h"
+#include "claims/BatchLogReset.h"
 #include "claims/BatchPreparation.h"
 #include "claims/PendingClaims.h"
 #include "claims/Reconciliation.h"
@@ -27,7 +28,7 @@ const QString Yes = QStringLiteral("yes");
 class TCommandMessages
 {
 public:
-    TCommandMessages(TCli& cli, const TCliArgs& args, const QString& affirmative)
+    TCommandMessages(TCli& cli, const TCliArgs& args, const QString& affirmative, int questions = 1)
     {
         m_messenger.SetEcho([&cli](const TScriptedMessenger::TRecord& record) {
             if (record.What == TScriptedMessenger::TWhat::Message)
@@ -35,7 +36,8 @@ public:
             cli.Err().flush();
         });
         if (args.Options.contains(Yes) && !affirmative.isEmpty())
-            m_messenger.Press(affirmative);
+            for (int i = 0; i < questions; ++i)
+                m_messenger.Press(affirmative);
         m_scope = std::make_unique<TMessengerScope>(m_messenger);
     }
 
@@ -298,6 +300,31 @@ int Reconcile(TCli& cli, const QStringList& raw)
     return 0;
 }
 
+int Reset(TCli& cli, const QStringList& raw)
+{
+    const TCliArgs args = Parse(raw, {QStringLiteral("dir"), Yes}, "reset", 0);
+    const TSettings settings(TSettingsFolders::ForThisRun(QString()));
+    const QString folder = args.Option(QStringLiteral("dir"), settings.ReadText(Setting::EClaimDir));
+    if (!QFileInfo(folder).isDir())
+        throw EUsage(QStringLiteral("The e-claim folder %1 does not exist").arg(folder).toStdString());
+    // Both questions of the reset are answered by --yes; without it the first one fails the command.
+    TCommandMessages messages(cli, args, QStringLiteral("&Yes"), 2);
+    const TConnectionParams params = Params(args);
+    TConnection db(params);
+    db.Open();
+    TBatchLogResetResult result;
+    try {
+        result = ResetBatchLog(db, params.User, folder);
+    } catch (const ESilentAbort&) {
+        return 1;
+    }
+    if (!result.Done)
+        return 1;
+    cli.Out() << result.LogRows << " batch log row(s) and " << result.FilesDeleted
+              << " file(s) archived into " << QDir::toNativeSeparators(result.Archive) << '\n';
+    return 0;
+}
+
 } // namespace
 
 void RegisterClaimsCommands(TCli& cli)
@@ -318,4 +345,7 @@ void RegisterClaimsCommands(TCli& cli)
     cli.Register({QStringLiteral("claims"), QStringLiteral("reconcile")},
                  QStringLiteral("claims reconcile ZIP --db DSN"),
                  [&cli](const QStringList& args) { return Reconcile(cli, args); });
+    cli.Register({QStringLiteral("claims"), QStringLiteral("reset")},
+                 QStringLiteral("claims reset --db DSN [--dir DIR] [--yes]"),
+                 [&cli](const QStringList& args) { return Reset(cli, args); });
 }

@@ -6,7 +6,6 @@
 #include "core/shell/MainWindowRules.h"
 
 #include <QButtonGroup>
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -93,34 +92,4 @@ void TdlgSetReminderDate::ListAppointments()
                             .arg(st.Value(0).toDateTime().toString(QStringLiteral("h:mm ap")), st.Value(1).toString(),
                                  st.Value(2).toInt() == 10 ? QStringLiteral("Email Reminder Sent")
                                                            : QStringLiteral("SMS Reminder Sent")));
-}
-
-TdlgBatchPending::TdlgBatchPending(const QString& text, QWidget* parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("dlgBatchPending"));
-    setWindowTitle(QStringLiteral("e-Claims Pending"));
-    auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QString(text).replace(u'\r', u'\n'), this);
-    label->setObjectName(QStringLiteral("lblMessage"));
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    m_neverAgain = new QCheckBox(QStringLiteral("Don't show this reminder again"), this);
-    m_neverAgain->setObjectName(QStringLiteral("cbNeverAgain"));
-    layout->addWidget(m_neverAgain);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("&Yes"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("&No"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-}
-
-bool TdlgBatchPending::NeverAgain() const
-{
-    return m_neverAgain->isChecked();
-}
-
-void TdlgBatchPending::SetNeverAgain(bool on)
-{
-    m_neverAgain->setChecked(on);
 }

@@ -4,7 +4,6 @@
 #include <QDialog>
 
 class QButtonGroup;
-class QCheckBox;
 class QDateEdit;
 class QListWidget;
 class TConnection;
@@ -29,17 +28,4 @@ private:
     QDateEdit* m_date = nullptr;
     QButtonGroup* m_choice = nullptr;
     QListWidget* m_list = nullptr;
-};
-
-// The start-up reminder of pending claims worth lodging today, with its never-again box.
-class TdlgBatchPending : public QDialog
-{
-    Q_OBJECT
-public:
-    explicit TdlgBatchPending(const QString& text, QWidget* parent = nullptr);
-    bool NeverAgain() const;
-    void SetNeverAgain(bool on);
-
-private:
-    QCheckBox* m_neverAgain = nullptr;
 };

@@ -7,6 +7,9 @@
 #include "clients/ui/SearchForm.h"
 #include "app/AdminWorkAreas.h"
 #include "app/MainDialogs.h"
+#include "claims/ui/BatchPendingDialog.h"
+#include "claims/ui/BatchScreens.h"
+#include "claims/ui/PendingForm.h"
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataset.h"
 #include "core/db/EDbError.h"
@@ -32,6 +35,7 @@
 #include "forms/CodeLists.h"
 #include "forms/ExplorerForm.h"
 #include "forms/TableForm.h"
+#include "platform/Folders.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -104,6 +108,8 @@ QString CaptionFor(const QString& name)
         {"dxbPTA", "PTA"}, {"dxbABR", "ABR"}, {"dxbECoG", "ECoG"}, {"dxbCopyL2R", "Copy L to R"},
         {"dxbOHSClient", "OHS Client"}, {"dxBarOHSComplex", "OHS Complex"},
         {"dxbSaveUser", "Save Changes"}, {"dxbCancelUser", "Cancel Changes"},
+        {"dxbReconcile", "Reconcile Claims"}, {"dxbReUnzip", "Refresh"}, {"dxbPrintReconcileList", "Print Claim List"},
+        {"dxbPrintBatch", "Print Batch File"}, {"dxbPrepareBatch", "Prepare Batch Now"},
     };
     const auto it = captions.constFind(name);
     if (it != captions.constEnd())
@@ -213,6 +219,29 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
                      [this](QWidget* parent) { return new TfrmDocuments(FormContext(), parent); });
     // Administration: the user manager, the options and the default values.
     RegisterAdminWorkAreas(*this, m_context);
+    // e-Claims: pending claims, batch files, responses and the batch log.
+    m_batchScreens = std::make_unique<TBatchScreenContext>();
+    m_batchScreens->Forms = FormContext();
+    m_batchScreens->Data = &m_dm;
+    m_batchScreens->Db = m_context.Db;
+    m_batchScreens->Settings = m_context.Settings;
+    m_batchScreens->Login = m_context.Login;
+    m_batchScreens->EClaimFolder = m_context.EClaimFolder;
+    m_batchScreens->ReportFolder = m_context.ReportFolder;
+    m_batchScreens->XmlFolder = QDir(TFolders::ProgramDataFolder()).filePath(QStringLiteral("XML"));
+    m_batchScreens->OpenWorkArea = [this](const QString& form) { OpenWorkArea(form); };
+    m_batchScreens->CurrentMinorCsid = [this] { return m_minorCsid ? m_minorCsid->currentText() : QString(); };
+    m_batchScreens->BatchPrepared = [this] {
+        if (m_currentForm.compare(QLatin1String("frmPending"), Qt::CaseInsensitive) == 0)
+            if (auto* pending = qobject_cast<TfrmPending*>(CurrentWorkArea()))
+                pending->Reread();
+    };
+    m_batchScreens->SetCurrentMinorCsid = [this](const QString& csid) {
+        if (m_minorCsid && m_minorCsid->findText(csid) >= 0)
+            m_minorCsid->setCurrentIndex(m_minorCsid->findText(csid));
+    };
+    RegisterBatchScreens(*m_batchScreens,
+                         [this](const QString& form, TWorkAreaFactory factory) { RegisterWorkArea(form, factory); });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
@@ -828,7 +857,8 @@ bool TfrmMain::ItemAvailable(const TNavItem& item) const
 {
     if (item.Caption == QLatin1String("Appointments"))
         return IsAvailable(QStringLiteral("frmCalendar"));
-    if (item.Caption == QLatin1String("Default Preferences") || item.Caption == QLatin1String("Connect to Medicare"))
+    if (item.Caption == QLatin1String("Default Preferences") || item.Caption == QLatin1String("Connect to Medicare") ||
+        item.Caption == QLatin1String("Prepare Batch") || item.Caption == QLatin1String("Reset Batch Log"))
         return true;
     return !item.OwnHandler() && IsAvailable(item.FormName);
 }
@@ -1524,6 +1554,14 @@ void TfrmMain::ChooseNavigationItem(const QString& caption)
         ConnectToMedicare();
         return;
     }
+    if (item->Caption == QLatin1String("Prepare Batch")) {
+        PrepareBatchNow(*m_batchScreens, this);
+        return;
+    }
+    if (item->Caption == QLatin1String("Reset Batch Log")) {
+        ResetBatchLogNow(*m_batchScreens);
+        return;
+    }
     if (item->OwnHandler())
         return; // handlers of Parts still to come are disabled items
     OpenWorkArea(item->FormName, item->FormName, TNavigation::DisplayCaption(item->Caption));
@@ -1694,14 +1732,8 @@ void TfrmMain::ShowAbout()
 
 void TfrmMain::ConnectToMedicare()
 {
-    // The claims portal, in the user's browser. Nothing of the browser's own settings is touched.
-    const QString address = m_context.Settings->ReadText(Setting::OHS_URL).trimmed();
-    if (address.isEmpty()) {
-        ShowMessageBox(QStringLiteral("The address of the claims portal is not set (Options, Internet)."),
-                       TMessageKind::Information);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromUserInput(address));
+    // The claims portal, with the browser's downloads pointed at the e-claim folder.
+    ConnectToPortal(*m_batchScreens);
 }
 
 void TfrmMain::MonitorLine(const QString& line)
@@ -1795,7 +1827,7 @@ void TfrmMain::PendingReminder()
     if (answer.NeverAgain)
         m_tag = -1;
     if (answer.Prepare)
-        ShowMessageBox(QStringLiteral("Preparing an e-Claim batch is not available yet."), TMessageKind::Information);
+        PrepareBatchNow(*m_batchScreens, this);
 }
 
 void TfrmMain::ResetPreferences()

@@ -39,6 +39,7 @@ class TRights;
 class TSecretStore;
 class TSettings;
 class TdmData;
+struct TBatchScreenContext;
 
 // What the main window works with, all settled by the start-up before it is made.
 struct TMainContext
@@ -250,4 +251,5 @@ private:
     QPlainTextEdit* m_monitor = nullptr;
     QStringList m_monitorLines;
     std::unique_ptr<TLayoutStore> m_layout;
+    std::unique_ptr<TBatchScreenContext> m_batchScreens;
 };

@@ -269,6 +269,52 @@ private slots:
                      .toString(),
                  QStringLiteral("%1/%2/response27.zip").arg(accepted).arg(rejected));
     }
+
+    // The reset asks twice: without --yes nothing changes; with it the log and the batch files go into
+    // the archive; another login may not reset at all.
+    void Reset()
+    {
+        const QString db = m_dir.filePath(QStringLiteral("reset.fdb"));
+        QVERIFY(QFile::copy(m_db, db));
+        const QString folder = m_dir.filePath(QStringLiteral("ResetFolder"));
+        QDir().mkpath(folder);
+        for (const char* name : {"ECLAIMS.TXT", "ECLAIMS.3", "response3.zip", "ECLAIMS1234.TXT"}) {
+            QFile file(QDir(folder).filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        const auto logRows = [&] {
+            TConnection connection(Params(db));
+            connection.Open();
+            const int rows = TestSql::Scalar(connection, "SELECT COUNT(*) FROM ECLAIMS_LOG").toInt();
+            connection.Close();
+            return rows;
+        };
+        const int rows = logRows();
+        QVERIFY(rows > 0);
+
+        TProgramRun run = Cli({"claims", "reset", "--db", db, "--dir", folder});
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY2(run.Err.contains("Unexpected question: Resetting the e-Claim Batch Log will:"), qPrintable(run.Err));
+        QCOMPARE(logRows(), rows);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 4);
+
+        run = Cli({"claims", "reset", "--db", db, "--dir", folder, "--user", "CLERK", "--yes"});
+        QCOMPARE(run.ExitCode, 1);
+        QVERIFY(run.Err.contains("You do not have the authority to perform this operation!"));
+        QCOMPARE(logRows(), rows);
+
+        run = Cli({"claims", "reset", "--db", db, "--dir", folder, "--yes"});
+        QVERIFY2(run.ExitCode == 0, qPrintable(run.Err));
+        QVERIFY2(run.Out.startsWith(QStringLiteral("%1 batch log row(s) and ").arg(rows).toUtf8()),
+                 run.Out.constData());
+        QCOMPARE(logRows(), 0);
+        // A Minor CSID's own file stays; the single set-up's file, its copy and the response are archived.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"ECLAIMS1234.TXT"});
+        const QStringList archives = QDir(QDir(folder).filePath("Archive")).entryList(QDir::Files);
+        QCOMPARE(archives.size(), 1);
+        QVERIFY(run.Out.contains(archives.first().toUtf8()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestClaimsCli)
