@@ -70,8 +70,8 @@ void TfrmCustomExplorer::SetRoot(const QString& folder)
 {
     m_root = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QModelIndex root = m_folders->setRootPath(m_root);
-    m_tree->setRootIndex(root.parent().isValid() ? root.parent() : root);
-    m_tree->setCurrentIndex(root);
+    // The tree starts inside the root: the folders beside it are none of the explorer's business.
+    m_tree->setRootIndex(root);
     m_list->setRootIndex(m_files->setRootPath(m_root));
     m_selected = m_root;
     m_path->setText(QDir::toNativeSeparators(m_root));

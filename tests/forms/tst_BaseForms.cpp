@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QLabel>
 #include <QTest>
 
@@ -457,6 +459,8 @@ void TstBaseForms::ExplorerStaysInTheReportFolder()
     TfrmExplorer form(context);
     form.FormShow();
     QCOMPARE(form.CommandGroups(), MakeGroupSet({18}));
+    auto* tree = form.findChild<QTreeView*>(QStringLiteral("ShellTree"));
+    QCOMPARE(static_cast<QFileSystemModel*>(tree->model())->filePath(tree->rootIndex()), QDir(reports).absolutePath());
     QVERIFY(!form.Select(m_f->Database.TempDir()));
     QVERIFY(!form.Select(reports + QStringLiteral("/../Tables")));
     QVERIFY(form.Select(reports + QStringLiteral("/Letters/Welcome.rtf")));
