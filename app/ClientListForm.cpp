@@ -70,6 +70,17 @@ void TfrmClientList::FormShow()
     FollowDataset(m_clients.CurrentRow());
 }
 
+void TfrmClientList::ClientViewChanged(const TClientViewChange& change)
+{
+    // The rows take the View's colour, every other row a shade darker, so that the View shows at a glance.
+    if (!change.RowColour.isValid())
+        return;
+    QPalette palette = m_grid->palette();
+    palette.setColor(QPalette::Base, change.RowColour);
+    palette.setColor(QPalette::AlternateBase, change.RowColour.darker(106));
+    m_grid->setPalette(palette);
+}
+
 void TfrmClientList::ShowColumns()
 {
     if (!m_clients.IsOpen())

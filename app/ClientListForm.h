@@ -16,6 +16,7 @@ public:
 
     TDataset* NavigatorDataset() const override { return &m_clients; }
     void FormShow() override;
+    void ClientViewChanged(const TClientViewChange& change) override;
     QTableView* Grid() const { return m_grid; }
 
 private:

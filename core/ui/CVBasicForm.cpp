@@ -1,5 +1,9 @@
 #include "core/ui/CVBasicForm.h"
 
+#include "core/shell/Appearance.h"
+
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -9,17 +13,14 @@ TfrmCVBasicForm::TfrmCVBasicForm(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* strip = new QWidget(this);
+    auto* strip = m_strip = new QWidget(this);
     strip->setObjectName(QStringLiteral("cxHeader"));
     strip->setAutoFillBackground(true);
     strip->setBackgroundRole(QPalette::Mid);
     auto* stripLayout = new QHBoxLayout(strip);
-    stripLayout->setContentsMargins(6, 2, 6, 2);
+    stripLayout->setContentsMargins(6, 0, 6, 0);
     m_header = new QLabel(strip);
     m_header->setObjectName(QStringLiteral("cxHeaderCaption"));
-    QFont bold = m_header->font();
-    bold.setBold(true);
-    m_header->setFont(bold);
     m_headerNote = new QLabel(strip);
     m_headerNote->setObjectName(QStringLiteral("cxHeaderNote"));
     stripLayout->addWidget(m_header);
@@ -29,14 +30,25 @@ TfrmCVBasicForm::TfrmCVBasicForm(QWidget* parent) : QWidget(parent)
     m_body = new QWidget(this);
     m_body->setObjectName(QStringLiteral("pnlBody"));
     layout->addWidget(m_body, 1);
+    ApplyFont(font());
 }
 
 void TfrmCVBasicForm::FormShow()
 {
     if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr)
-        setFont(window->font());
+        ApplyFont(window->font());
     m_header->setText(windowTitle());
     SetToolBar();
+}
+
+void TfrmCVBasicForm::ApplyFont(const QFont& font)
+{
+    setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
+    m_header->setFont(bold);
+    m_headerNote->setFont(font);
+    m_strip->setFixedHeight(TitleStripHeight(font.pointSize(), QFontMetrics(bold).height()));
 }
 
 void TfrmCVBasicForm::SetToolBar()
