@@ -215,7 +215,7 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     }
     m_baseWorkArea = ValidBaseWorkArea(m_baseWorkArea);
     SetBaseWorkArea(m_baseWorkArea);
-    ApplyLook();
+    SetNavigationView(m_navigationView);
     ApplyMainFont();
     // The base work area decides the navigation group that starts open.
     for (int i = 0; i < m_navBar->count(); ++i)
@@ -1645,7 +1645,8 @@ void TfrmMain::ApplyLook()
     for (QToolBar* bar : {m_toolbar, m_clientBar}) {
         if (!bar)
             continue;
-        bar->setToolButtonStyle(look.ButtonStyle);
+        // The client bar's steps are pictures alone: its room belongs to the client and the filter boxes.
+        bar->setToolButtonStyle(bar == m_clientBar ? Qt::ToolButtonIconOnly : look.ButtonStyle);
         bar->setIconSize(look.IconSize.isValid() ? look.IconSize
                                                  : QSize(style()->pixelMetric(QStyle::PM_ToolBarIconSize),
                                                          style()->pixelMetric(QStyle::PM_ToolBarIconSize)));
@@ -1692,6 +1693,15 @@ void TfrmMain::SetMainFont(const QFont& chosen)
 void TfrmMain::ApplyMainFont()
 {
     const QFont main = font();
+    // Under a style sheet (a skin, a toolbar look) a widget takes its font from the sheet when it is polished
+    // and no longer follows the window's, so the font is given to every widget that showed the old one; a
+    // font chosen on purpose (a bold caption, a title) is left alone.
+    if (m_appliedFont != main) {
+        for (QWidget* widget : findChildren<QWidget*>())
+            if (widget->font() == m_appliedFont)
+                widget->setFont(main);
+        m_appliedFont = main;
+    }
     // Menus and pop-ups are windows of their own and do not take the font from the window.
     for (QMenu* menu : findChildren<QMenu*>())
         menu->setFont(main);

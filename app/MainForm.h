@@ -10,6 +10,7 @@
 #include "core/ui/CVBasicForm.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -247,6 +248,7 @@ private:
     bool m_useSkins = false;
     QString m_skinName;
     QColor m_clientRowColour;
+    QFont m_appliedFont; // the main font the widgets were last given
     QString m_clientWhere;
 
     // Centre.

@@ -6,7 +6,7 @@ struct TSkin
 {
     const char* Caption;
     // The skin's colours: window, panels (bars, strips), text, accent (selection, title strips), accent text,
-    // fields (editors, lists), borders.
+    // fields (editors, lists), borders, text of what cannot be used now.
     const char* Window;
     const char* Panel;
     const char* Text;
@@ -14,15 +14,16 @@ struct TSkin
     const char* AccentText;
     const char* Field;
     const char* Border;
+    const char* Disabled;
 };
 
 const QList<TSkin>& Skins()
 {
     static const QList<TSkin> skins{
-        {"Office Blue", "#dfe9f5", "#c4d8f0", "#10243e", "#3d6fb5", "#ffffff", "#ffffff", "#8eaed8"},
-        {"Silver", "#eceef1", "#d6dae0", "#202428", "#6c7a89", "#ffffff", "#ffffff", "#a7b0ba"},
-        {"Caramel", "#f4ead9", "#e7d2b0", "#3b2a14", "#a86b2d", "#ffffff", "#fffaf0", "#c9a77a"},
-        {"Dark", "#2b2d31", "#3a3d42", "#e6e6e6", "#4f7fc0", "#ffffff", "#1f2124", "#55595f"},
+        {"Office Blue", "#dfe9f5", "#c4d8f0", "#10243e", "#3d6fb5", "#ffffff", "#ffffff", "#8eaed8", "#8a96a8"},
+        {"Silver", "#eceef1", "#d6dae0", "#202428", "#6c7a89", "#ffffff", "#ffffff", "#a7b0ba", "#9aa0a8"},
+        {"Caramel", "#f4ead9", "#e7d2b0", "#3b2a14", "#a86b2d", "#ffffff", "#fffaf0", "#c9a77a", "#a8957c"},
+        {"Dark", "#2b2d31", "#3a3d42", "#e6e6e6", "#4f7fc0", "#ffffff", "#1f2124", "#55595f", "#7a7d82"},
     };
     return skins;
 }
@@ -48,15 +49,22 @@ QString SheetFor(const TSkin& skin)
         "QToolBox::tab { background: %2; border: 1px solid %7; border-radius: 2px; font-weight: bold; }\n"
         "QToolBox::tab:selected { background: %4; color: %5; }\n"
         "QToolBox > QScrollArea > QWidget > QWidget, QToolBox > QWidget { background: %1; }\n"
-        "QLineEdit, QComboBox, QDateEdit, QListWidget, QTreeWidget, QTableView, QPlainTextEdit, QTextEdit "
+        "*:disabled { color: %8; }\n"
+        "QLineEdit, QListWidget, QTreeWidget, QPlainTextEdit, QTextEdit "
         "{ background: %6; border: 1px solid %7; selection-background-color: %4; selection-color: %5; }\n"
+        // Boxes and buttons keep the platform's look, so their text stays dark as well.
+        "QComboBox, QComboBox QAbstractItemView, QDateEdit, QPushButton { color: #101010; }\n"
+        // Grids keep their rows' own colours (a client list shows its View's), so their text stays dark.
+        "QTableView { color: #101010; border: 1px solid %7; selection-background-color: %4;"
+        " selection-color: %5; }\n"
         "QHeaderView::section { background: %2; border: 1px solid %7; padding: 2px; }\n"
         "QSplitter::handle { background: %2; }\n"
         "#cxHeader, #lbFormsHeader { background: %4; }\n"
+        "#lbClientsHeader { background: %2; }\n"
         "#cxHeader QLabel, #lbFormsHeader { color: %5; }\n");
     return sheet.arg(QLatin1String(skin.Window), QLatin1String(skin.Panel), QLatin1String(skin.Text),
                      QLatin1String(skin.Accent), QLatin1String(skin.AccentText), QLatin1String(skin.Field),
-                     QLatin1String(skin.Border));
+                     QLatin1String(skin.Border), QLatin1String(skin.Disabled));
 }
 
 } // namespace

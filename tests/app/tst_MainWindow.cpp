@@ -602,6 +602,7 @@ void TstMainWindow::LookFollowsTheUserAcrossARestart()
     QVERIFY(!window->SkinsOn());
     QVERIFY(window->styleSheet().isEmpty());
     QVERIFY(!Action("SelectSkin1")->isEnabled());
+    QVERIFY(!Action("ExpandTree")->isEnabled());
     Action("FlatToolbars")->trigger();
     QCOMPARE(window->ToolbarKind(), 0);
     QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextOnly);
@@ -681,6 +682,11 @@ void TstMainWindow::FontReachesEveryWorkAreaAndItsStrip()
         QVERIFY(strip->height() >= 24);
     }
     QCOMPARE(window->findChild<QLabel*>("dxbCurrentClient")->font().pointSize(), 15);
+    // The grids, the navigation and the toolbars (whose look is a style sheet) all read in it.
+    QCOMPARE(qobject_cast<TfrmClientList*>(window->WorkArea("frmSearch"))->Grid()->font().pointSize(), 15);
+    QCOMPARE(window->findChild<QTreeWidget*>("tvNav")->font().pointSize(), 15);
+    QCOMPARE(window->findChild<QToolBar*>("Toolbar")->widgetForAction(Action("dxbCloseWindow"))->font().pointSize(), 15);
+    QCOMPARE(window->findChild<QLabel*>("dxbCurrentClient")->font().bold(), true);
     QCOMPARE(window->findChild<QWidget*>("lbClients")->font().pointSize(), 15);
     // A work area opened later is made with it.
     probe("frmNotes");
