@@ -4,6 +4,8 @@
 #include "core/data/TDatasetModel.h"
 #include "core/messages/TMessenger.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -43,7 +45,6 @@ TfrmClientList::TfrmClientList(TDataset& clients, QWidget* parent) : TfrmCVBasic
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_grid);
@@ -61,6 +62,35 @@ TfrmClientList::TfrmClientList(TDataset& clients, QWidget* parent) : TfrmCVBasic
             Host()->NavigatorChanged();
     });
     ShowColumns();
+    FitToFont();
+}
+
+void TfrmClientList::changeEvent(QEvent* event)
+{
+    TfrmCVBasicForm::changeEvent(event);
+    // Once the grid itself has the new font (it is given it after its form), it is measured with it.
+    if (event->type() == QEvent::FontChange)
+        QMetaObject::invokeMethod(this, [this] { FitToFont(); }, Qt::QueuedConnection);
+}
+
+void TfrmClientList::FitToFont()
+{
+    // Rows and columns as the font needs them, so that a larger font still shows whole names and numbers.
+    const QFontMetrics metrics(font());
+    m_grid->verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    if (!m_clients.IsOpen())
+        return;
+    QHeaderView* header = m_grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!m_grid->isColumnHidden(logical) && visual + 1 < header->count()) {
+            m_grid->resizeColumnToContents(logical);
+            m_grid->setColumnWidth(logical, qMax(metrics.horizontalAdvance(QLatin1Char('0')) * 8,
+                                                 m_grid->columnWidth(logical) + 12));
+        }
+    }
+    m_grid->setColumnWidth(header->logicalIndex(0), qMax(metrics.horizontalAdvance(QLatin1Char('M')) * 16,
+                                                         m_grid->columnWidth(header->logicalIndex(0))));
 }
 
 void TfrmClientList::FormShow()
@@ -79,6 +109,9 @@ void TfrmClientList::ClientViewChanged(const TClientViewChange& change)
     palette.setColor(QPalette::Base, change.RowColour);
     palette.setColor(QPalette::AlternateBase, change.RowColour.darker(106));
     m_grid->setPalette(palette);
+    // A skin's sheet would paint over the palette: the grid's own sheet keeps the View's colours.
+    m_grid->setStyleSheet(QStringLiteral("QTableView { background: %1; alternate-background-color: %2; }")
+                              .arg(change.RowColour.name(), change.RowColour.darker(106).name()));
 }
 
 void TfrmClientList::ShowColumns()
@@ -101,7 +134,7 @@ void TfrmClientList::ShowColumns()
         if (logical >= 0)
             header->moveSection(header->visualIndex(logical), i);
     }
-    m_grid->setColumnWidth(header->logicalIndex(0), 220);
+    FitToFont();
 }
 
 void TfrmClientList::FollowDataset(int row)

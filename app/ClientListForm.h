@@ -19,8 +19,12 @@ public:
     void ClientViewChanged(const TClientViewChange& change) override;
     QTableView* Grid() const { return m_grid; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void ShowColumns();
+    void FitToFont();
     void FollowDataset(int row);
     TDataset& m_clients;
     TDatasetModel* m_model = nullptr;

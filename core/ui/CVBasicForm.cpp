@@ -2,6 +2,7 @@
 
 #include "core/shell/Appearance.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -43,7 +44,14 @@ void TfrmCVBasicForm::FormShow()
 
 void TfrmCVBasicForm::ApplyFont(const QFont& font)
 {
+    // Under a style sheet a widget keeps the font it was polished with rather than following its form's, so
+    // the form's widgets that show the default or the previous font are given the new one; a font chosen on
+    // purpose stays.
+    const QFont previous = this->font();
     setFont(font);
+    for (QWidget* widget : findChildren<QWidget*>())
+        if (widget != m_header && (widget->font() == previous || widget->font() == QApplication::font()))
+            widget->setFont(font);
     QFont bold = font;
     bold.setBold(true);
     m_header->setFont(bold);

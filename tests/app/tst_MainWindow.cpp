@@ -688,9 +688,16 @@ void TstMainWindow::FontReachesEveryWorkAreaAndItsStrip()
     QCOMPARE(window->findChild<QToolBar*>("Toolbar")->widgetForAction(Action("dxbCloseWindow"))->font().pointSize(), 15);
     QCOMPARE(window->findChild<QLabel*>("dxbCurrentClient")->font().bold(), true);
     QCOMPARE(window->findChild<QWidget*>("lbClients")->font().pointSize(), 15);
-    // A work area opened later is made with it.
-    probe("frmNotes");
+    // A work area opened later is made with it, its widgets too, under a skin as well.
+    window->ApplySkin("Silver");
+    window->RegisterWorkArea("frmNotes", [](QWidget* parent) {
+        auto* form = new TfrmProbe("TfrmNotes", nullptr, parent);
+        (new QLabel("Note", form))->setObjectName("lblNote");
+        return form;
+    });
     window->OpenWorkArea("frmNotes");
+    QCOMPARE(window->WorkArea("frmNotes")->findChild<QLabel*>("lblNote")->font().pointSize(), 15);
+    window->ApplySkin({});
     QCOMPARE(window->WorkArea("frmNotes")->findChild<QWidget*>("cxHeader")->height(),
              window->WorkArea("frmQuery")->findChild<QWidget*>("cxHeader")->height());
     // The font is kept with the layout.
