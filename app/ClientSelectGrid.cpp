@@ -39,7 +39,8 @@ TClientSelectGrid::TClientSelectGrid(QWidget* parent) : QFrame(parent)
     m_editor->setObjectName(QStringLiteral("cxLookupClient"));
     m_editor->setPlaceholderText(QString::fromLatin1(PlaceholderText));
     m_editor->setFrame(false);
-    QAction* drop = m_editor->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    QAction* drop =
+        m_editor->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     drop->setObjectName(QStringLiteral("cxLookupClientDropDown"));
     drop->setToolTip(QStringLiteral("List the clients"));
     connect(drop, &QAction::triggered, this, [this] { ShowDropDown(m_editor->text()); });
@@ -59,7 +60,8 @@ TClientSelectGrid::TClientSelectGrid(QWidget* parent) : QFrame(parent)
     m_dropDown->setAlternatingRowColors(true);
     m_dropDown->setShowGrid(true);
     m_dropDown->installEventFilter(this);
-    connect(m_dropDown, &QTableView::clicked, this, [this](const QModelIndex& index) { ChooseRow(index.row()); });
+    connect(m_dropDown, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { ChooseRow(index.row()); });
 
     connect(m_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty())
@@ -83,8 +85,9 @@ void TClientSelectGrid::SetByLookupId(bool byLookupId)
 {
     m_byLookupId = byLookupId;
     m_rows->clear();
-    m_rows->setHorizontalHeaderLabels(byLookupId ? QStringList{QStringLiteral("Lookup ID"), QStringLiteral("Name")}
-                                                 : QStringList{QStringLiteral("Name"), QStringLiteral("Lookup ID")});
+    m_rows->setHorizontalHeaderLabels(byLookupId
+                                          ? QStringList{QStringLiteral("Lookup ID"), QStringLiteral("Name")}
+                                          : QStringList{QStringLiteral("Name"), QStringLiteral("Lookup ID")});
 }
 
 void TClientSelectGrid::FollowFont()
@@ -108,7 +111,8 @@ void TClientSelectGrid::Fill(const QString& text)
         auto* lookupId = new QStandardItem(client.LookupId);
         name->setData(client.ClientPk, Qt::UserRole);
         lookupId->setData(client.ClientPk, Qt::UserRole);
-        m_rows->appendRow(m_byLookupId ? QList<QStandardItem*>{lookupId, name} : QList<QStandardItem*>{name, lookupId});
+        m_rows->appendRow(m_byLookupId ? QList<QStandardItem*>{lookupId, name}
+                                       : QList<QStandardItem*>{name, lookupId});
     }
 }
 
@@ -131,7 +135,8 @@ void TClientSelectGrid::PlaceDropDown()
     const int width = qMax(this->width(), 320);
     const int rows = qMin(int(m_rows->rowCount()), DropDownRows);
     const int height = m_dropDown->horizontalHeader()->sizeHint().height() +
-                       rows * m_dropDown->verticalHeader()->defaultSectionSize() + 2 * m_dropDown->frameWidth();
+                       rows * m_dropDown->verticalHeader()->defaultSectionSize() +
+                       2 * m_dropDown->frameWidth();
     QPoint below = m_editor->mapToGlobal(QPoint(0, m_editor->height()));
     if (const QScreen* screen = m_editor->screen()) {
         const QRect free = screen->availableGeometry();

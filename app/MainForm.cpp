@@ -218,9 +218,10 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     SetNavigationView(m_navigationView);
     ApplyMainFont();
     // The base work area decides the navigation group that starts open.
+    const QString startGroup = m_baseWorkArea == QLatin1String("frmCalendar") ? QStringLiteral("Calendar")
+                                                                                : QStringLiteral("Client");
     for (int i = 0; i < m_navBar->count(); ++i)
-        if (m_navBar->itemText(i) ==
-            (m_baseWorkArea == QLatin1String("frmCalendar") ? QLatin1String("Calendar") : QLatin1String("Client")))
+        if (m_navBar->itemText(i) == startGroup)
             m_navBar->setCurrentIndex(i);
     {
         // The select box and recent clients as tall as they need, the open work areas as many rows as may
@@ -350,7 +351,8 @@ void TfrmMain::BuildCommands()
         {"FlatView", TNavigationView::Flat},     {"TreeView", TNavigationView::Tree}};
     for (int i = 0; i < viewCommands.size(); ++i) {
         const TNavigationView view = viewCommands.at(i).second;
-        QAction* action = AddCommand(QString::fromLatin1(viewCommands.at(i).first), viewCaptions.at(i), [this, view] {
+        const QString name = QString::fromLatin1(viewCommands.at(i).first);
+        QAction* action = AddCommand(name, viewCaptions.at(i), [this, view] {
             if (view == TNavigationView::Flat) {
                 // The flat view is the plain look throughout: no skin, flat toolbars.
                 m_useSkins = false;
@@ -385,7 +387,8 @@ void TfrmMain::BuildCommands()
     auto* skins = new QActionGroup(this);
     for (const QString& caption : SkinCaptions()) {
         const QString name = SkinName(caption);
-        QAction* action = AddCommand(QStringLiteral("Skin") + name, caption, [this, name] { ApplySkin(name); });
+        QAction* action =
+            AddCommand(QStringLiteral("Skin") + name, caption, [this, name] { ApplySkin(name); });
         action->setCheckable(true);
         action->setData(name);
         skins->addAction(action);
@@ -830,8 +833,9 @@ void TfrmMain::BuildFolderMenus()
                 const TFolderMenuItem file = item;
                 connect(action, &QAction::triggered, this, [file] {
                     RunGuarded([&file] {
+                        const QString missing = file.Caption + QStringLiteral(".pdf not found!");
                         if (!QFileInfo::exists(file.FilePath))
-                            ShowMessageBox(file.Caption + QStringLiteral(".pdf not found!"), TMessageKind::Error, true);
+                            ShowMessageBox(missing, TMessageKind::Error, true);
                         QDesktopServices::openUrl(QUrl::fromLocalFile(file.FilePath));
                     });
                 });
@@ -1653,12 +1657,14 @@ void TfrmMain::ApplyLook()
         // A skin colours the bars itself.
         bar->setStyleSheet(skin.isEmpty() ? look.StyleSheet : QString());
     }
-    m_navBar->setStyleSheet(skin.isEmpty() ? NavigationViewStyleSheet(TNavigationView(m_barView)) : QString());
+    m_navBar->setStyleSheet(skin.isEmpty() ? NavigationViewStyleSheet(TNavigationView(m_barView))
+                                           : QString());
     Command("UseSkins1")->setChecked(m_useSkins);
     Command("SelectSkin1")->setEnabled(m_useSkins);
     Command("Toolbars1")->setEnabled(!m_useSkins);
     for (const QString& caption : SkinCaptions())
-        Command(QStringLiteral("Skin") + SkinName(caption))->setChecked(m_useSkins && SkinName(caption) == m_skinName);
+        Command(QStringLiteral("Skin") + SkinName(caption))
+            ->setChecked(m_useSkins && SkinName(caption) == m_skinName);
     for (const char* name : {"FlatToolbars", "StandardToolbars", "UltraFlatToolbars", "OfficeStyleToolbars"})
         Command(name)->setChecked(Command(name)->data().toInt() == m_toolbarKind);
     Command("NativeStyle1")->setChecked(m_nativeStyle);

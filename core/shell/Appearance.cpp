@@ -20,7 +20,8 @@ struct TSkin
 const QList<TSkin>& Skins()
 {
     static const QList<TSkin> skins{
-        {"Office Blue", "#dfe9f5", "#c4d8f0", "#10243e", "#3d6fb5", "#ffffff", "#ffffff", "#8eaed8", "#8a96a8"},
+        {"Office Blue", "#dfe9f5", "#c4d8f0", "#10243e", "#3d6fb5", "#ffffff", "#ffffff", "#8eaed8",
+         "#8a96a8"},
         {"Silver", "#eceef1", "#d6dae0", "#202428", "#6c7a89", "#ffffff", "#ffffff", "#a7b0ba", "#9aa0a8"},
         {"Caramel", "#f4ead9", "#e7d2b0", "#3b2a14", "#a86b2d", "#ffffff", "#fffaf0", "#c9a77a", "#a8957c"},
         {"Dark", "#2b2d31", "#3a3d42", "#e6e6e6", "#4f7fc0", "#ffffff", "#1f2124", "#55595f", "#7a7d82"},
@@ -111,32 +112,34 @@ TToolbarLook ToolbarLook(int kind, bool nativeStyle)
     case TToolbarKind::Standard:
         look.ButtonStyle = Qt::ToolButtonTextBesideIcon;
         look.IconSize = QSize(16, 16);
-        look.StyleSheet = QStringLiteral("QToolBar { border: 1px solid palette(mid); spacing: 2px; }\n"
-                                         "QToolBar QToolButton { border: 1px solid palette(mid); border-radius: 2px;"
-                                         " background: palette(button); padding: 2px 5px; }\n"
-                                         "QToolBar QToolButton:pressed, QToolBar QToolButton:checked"
-                                         " { background: palette(dark); }\n");
+        look.StyleSheet =
+            QStringLiteral("QToolBar { border: 1px solid palette(mid); spacing: 2px; }\n"
+                           "QToolBar QToolButton { border: 1px solid palette(mid); border-radius: 2px;"
+                           " background: palette(button); padding: 2px 5px; }\n"
+                           "QToolBar QToolButton:pressed, QToolBar QToolButton:checked"
+                           " { background: palette(dark); }\n");
         break;
     case TToolbarKind::UltraFlat:
         look.ButtonStyle = Qt::ToolButtonTextBesideIcon;
         look.IconSize = QSize(16, 16);
-        look.StyleSheet = QStringLiteral("QToolBar { border: none; spacing: 1px; }\n"
-                                         "QToolBar QToolButton { border: 1px solid transparent; padding: 2px 4px; }\n"
-                                         "QToolBar QToolButton:hover { border: 1px solid palette(highlight);"
-                                         " background: palette(alternate-base); }\n");
+        look.StyleSheet =
+            QStringLiteral("QToolBar { border: none; spacing: 1px; }\n"
+                           "QToolBar QToolButton { border: 1px solid transparent; padding: 2px 4px; }\n"
+                           "QToolBar QToolButton:hover { border: 1px solid palette(highlight);"
+                           " background: palette(alternate-base); }\n");
         break;
     case TToolbarKind::Office2003:
     default:
         look.ButtonStyle = Qt::ToolButtonTextBesideIcon;
         look.IconSize = QSize(20, 20);
-        look.StyleSheet =
-            QStringLiteral("QToolBar { border: none; border-radius: 3px; spacing: 2px; background: qlineargradient("
-                           "x1:0, y1:0, x2:0, y2:1, stop:0 #f5f9ff, stop:1 #c4d8f0); }\n"
-                           "QToolBar QToolButton { border: 1px solid transparent; border-radius: 2px;"
-                           " padding: 2px 5px; }\n"
-                           "QToolBar QToolButton:hover { border: 1px solid #e3a33c; background: #ffe7a2; }\n"
-                           "QToolBar QToolButton:pressed, QToolBar QToolButton:checked"
-                           " { border: 1px solid #c07a1a; background: #fbc25f; }\n");
+        look.StyleSheet = QStringLiteral(
+            "QToolBar { border: none; border-radius: 3px; spacing: 2px; background: qlineargradient("
+            "x1:0, y1:0, x2:0, y2:1, stop:0 #f5f9ff, stop:1 #c4d8f0); }\n"
+            "QToolBar QToolButton { border: 1px solid transparent; border-radius: 2px;"
+            " padding: 2px 5px; }\n"
+            "QToolBar QToolButton:hover { border: 1px solid #e3a33c; background: #ffe7a2; }\n"
+            "QToolBar QToolButton:pressed, QToolBar QToolButton:checked"
+            " { border: 1px solid #c07a1a; background: #fbc25f; }\n");
         break;
     }
     return look;
@@ -144,8 +147,8 @@ TToolbarLook ToolbarLook(int kind, bool nativeStyle)
 
 QStringList NavigationViewCaptions()
 {
-    return {QStringLiteral("Office"), QStringLiteral("XP"), QStringLiteral("Vista"), QStringLiteral("Explorer"),
-            QStringLiteral("Flat"), QStringLiteral("Tree")};
+    return {QStringLiteral("Office"),   QStringLiteral("XP"),   QStringLiteral("Vista"),
+            QStringLiteral("Explorer"), QStringLiteral("Flat"), QStringLiteral("Tree")};
 }
 
 QString NavigationViewStyleSheet(TNavigationView view)
@@ -154,29 +157,34 @@ QString NavigationViewStyleSheet(TNavigationView view)
     case TNavigationView::Tree:
         return {};
     case TNavigationView::Office:
-        return QStringLiteral("QToolBox::tab { border: 1px solid #8eaed8; border-radius: 2px; font-weight: bold;"
-                              " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e3efff, stop:1 #afd2ff); }\n"
-                              "QToolBox::tab:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                              " stop:0 #ffd98f, stop:1 #ffb53f); }\n");
+        return QStringLiteral(
+            "QToolBox::tab { border: 1px solid #8eaed8; border-radius: 2px; font-weight: bold;"
+            " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e3efff, stop:1 #afd2ff); }\n"
+            "QToolBox::tab:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+            " stop:0 #ffd98f, stop:1 #ffb53f); }\n");
     case TNavigationView::XP:
-        return QStringLiteral("QToolBox::tab { border: none; border-top-left-radius: 6px; border-top-right-radius: 6px;"
-                              " color: #215dc6; font-weight: bold; background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
-                              " stop:0 #ffffff, stop:1 #c6d3f7); }\n"
-                              "QToolBox::tab:selected { color: #ffffff; background: qlineargradient(x1:0, y1:0,"
-                              " x2:1, y2:0, stop:0 #0a246a, stop:1 #4a7ddb); }\n");
+        return QStringLiteral(
+            "QToolBox::tab { border: none; border-top-left-radius: 6px; border-top-right-radius: 6px;"
+            " color: #215dc6; font-weight: bold; background: qlineargradient(x1:0, y1:0, x2:1, y2:0,"
+            " stop:0 #ffffff, stop:1 #c6d3f7); }\n"
+            "QToolBox::tab:selected { color: #ffffff; background: qlineargradient(x1:0, y1:0,"
+            " x2:1, y2:0, stop:0 #0a246a, stop:1 #4a7ddb); }\n");
     case TNavigationView::Vista:
-        return QStringLiteral("QToolBox::tab { border: 1px solid #b9c9da; border-radius: 3px; background:"
-                              " qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfeff, stop:1 #dce8f5); }\n"
-                              "QToolBox::tab:selected { border: 1px solid #3c7fb1; background: qlineargradient("
-                              "x1:0, y1:0, x2:0, y2:1, stop:0 #eaf6fd, stop:1 #a7d9f5); }\n");
+        return QStringLiteral(
+            "QToolBox::tab { border: 1px solid #b9c9da; border-radius: 3px; background:"
+            " qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfeff, stop:1 #dce8f5); }\n"
+            "QToolBox::tab:selected { border: 1px solid #3c7fb1; background: qlineargradient("
+            "x1:0, y1:0, x2:0, y2:1, stop:0 #eaf6fd, stop:1 #a7d9f5); }\n");
     case TNavigationView::Explorer:
-        return QStringLiteral("QToolBox::tab { border: none; border-bottom: 1px solid #7f9db9; color: #1e3287;"
-                              " background: #eef3fa; }\n"
-                              "QToolBox::tab:selected { font-weight: bold; background: #d6e3f6; }\n");
+        return QStringLiteral(
+            "QToolBox::tab { border: none; border-bottom: 1px solid #7f9db9; color: #1e3287;"
+            " background: #eef3fa; }\n"
+            "QToolBox::tab:selected { font-weight: bold; background: #d6e3f6; }\n");
     case TNavigationView::Flat:
-        return QStringLiteral("QToolBox::tab { border: none; border-bottom: 1px solid palette(mid);"
-                              " background: palette(window); }\n"
-                              "QToolBox::tab:selected { font-weight: bold; background: palette(midlight); }\n");
+        return QStringLiteral(
+            "QToolBox::tab { border: none; border-bottom: 1px solid palette(mid);"
+            " background: palette(window); }\n"
+            "QToolBox::tab:selected { font-weight: bold; background: palette(midlight); }\n");
     }
     return {};
 }

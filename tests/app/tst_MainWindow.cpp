@@ -664,7 +664,8 @@ void TstMainWindow::FontReachesEveryWorkAreaAndItsStrip()
     TfrmMain* window = MakeWindow();
     const QString before = window->ProgramFont();
     auto probe = [this](const QString& name) {
-        m_window->RegisterWorkArea(name, [](QWidget* parent) { return new TfrmProbe("TfrmQuery", nullptr, parent); });
+        m_window->RegisterWorkArea(
+            name, [](QWidget* parent) { return new TfrmProbe("TfrmQuery", nullptr, parent); });
     };
     probe("frmQuery");
     window->OpenWorkArea("frmQuery");
@@ -685,7 +686,8 @@ void TstMainWindow::FontReachesEveryWorkAreaAndItsStrip()
     // The grids, the navigation and the toolbars (whose look is a style sheet) all read in it.
     QCOMPARE(qobject_cast<TfrmClientList*>(window->WorkArea("frmSearch"))->Grid()->font().pointSize(), 15);
     QCOMPARE(window->findChild<QTreeWidget*>("tvNav")->font().pointSize(), 15);
-    QCOMPARE(window->findChild<QToolBar*>("Toolbar")->widgetForAction(Action("dxbCloseWindow"))->font().pointSize(), 15);
+    auto* toolbar = window->findChild<QToolBar*>("Toolbar");
+    QCOMPARE(toolbar->widgetForAction(Action("dxbCloseWindow"))->font().pointSize(), 15);
     QCOMPARE(window->findChild<QLabel*>("dxbCurrentClient")->font().bold(), true);
     QCOMPARE(window->findChild<QWidget*>("lbClients")->font().pointSize(), 15);
     // A work area opened later is made with it, its widgets too, under a skin as well.
@@ -736,11 +738,12 @@ void TstMainWindow::SelectClientGridChoosesAndKeepsNoRow()
     // By lookup ID the lookup ID comes first; Enter takes the first client offered.
     Action("ByLookupID")->trigger();
     QCOMPARE(rows->headerData(0, Qt::Horizontal).toString(), QString("Lookup ID"));
+    TConnection& db = m_start->Connection();
     const QVariant lookupId =
-        ScalarQuery(m_start->Connection(), "SELECT FIRST 1 LOOKUP_ID FROM CLIENTS WHERE LOOKUP_ID IS NOT NULL "
-                                           "ORDER BY LOOKUP_ID, CLIENT_PK");
-    const qint64 first = Count(m_start->Connection(), "SELECT FIRST 1 CLIENT_PK FROM CLIENTS WHERE LOOKUP_ID = :L "
-                                                      "ORDER BY CLIENT_PK", {{"L", lookupId}});
+        ScalarQuery(db, "SELECT FIRST 1 LOOKUP_ID FROM CLIENTS WHERE LOOKUP_ID IS NOT NULL "
+                        "ORDER BY LOOKUP_ID, CLIENT_PK");
+    const qint64 first = Count(db, "SELECT FIRST 1 CLIENT_PK FROM CLIENTS WHERE LOOKUP_ID = :L "
+                                   "ORDER BY CLIENT_PK", {{"L", lookupId}});
     QTest::keyClicks(select->Editor(), lookupId.toString());
     QTest::keyClick(select->Editor(), Qt::Key_Return);
     QCOMPARE(m_start->Data().Clients.FieldValue("CLIENT_PK").toLongLong(), first);

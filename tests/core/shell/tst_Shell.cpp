@@ -748,11 +748,10 @@ void TstShell::ToolbarLooks_data()
     QTest::newRow("flat: text only") << 0 << false << int(Qt::ToolButtonTextOnly) << true << 16;
     QTest::newRow("standard") << 1 << false << int(Qt::ToolButtonTextBesideIcon) << true << 16;
     QTest::newRow("ultra flat") << 2 << false << int(Qt::ToolButtonTextBesideIcon) << true << 16;
-    QTest::newRow("Office 2003, the default") << 3 << false << int(Qt::ToolButtonTextBesideIcon) << true << 20;
-    QTest::newRow("out of range counts as Office 2003") << 9 << false << int(Qt::ToolButtonTextBesideIcon) << true
-                                                        << 20;
-    QTest::newRow("native: the platform's look and size") << 0 << true << int(Qt::ToolButtonTextBesideIcon) << false
-                                                          << -1;
+    const int beside = int(Qt::ToolButtonTextBesideIcon);
+    QTest::newRow("Office 2003, the default") << 3 << false << beside << true << 20;
+    QTest::newRow("out of range counts as Office 2003") << 9 << false << beside << true << 20;
+    QTest::newRow("native: the platform's look and size") << 0 << true << beside << false << -1;
 }
 
 void TstShell::ToolbarLooks()
