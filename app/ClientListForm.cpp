@@ -109,9 +109,14 @@ void TfrmClientList::ClientViewChanged(const TClientViewChange& change)
     palette.setColor(QPalette::Base, change.RowColour);
     palette.setColor(QPalette::AlternateBase, change.RowColour.darker(106));
     m_grid->setPalette(palette);
-    // A skin's sheet would paint over the palette: the grid's own sheet keeps the View's colours.
-    m_grid->setStyleSheet(QStringLiteral("QTableView { background: %1; alternate-background-color: %2; }")
-                              .arg(change.RowColour.name(), change.RowColour.darker(106).name()));
+    // A skin's sheet would paint over the palette: the grid's own sheet keeps the View's colours. It is set
+    // once the list has been read again, as restyling the grid reads its rows.
+    const QString sheet = QStringLiteral("QTableView { background: %1; alternate-background-color: %2; }")
+                              .arg(change.RowColour.name(), change.RowColour.darker(106).name());
+    QMetaObject::invokeMethod(this, [this, sheet] {
+        if (m_grid->styleSheet() != sheet)
+            m_grid->setStyleSheet(sheet);
+    }, Qt::QueuedConnection);
 }
 
 void TfrmClientList::ShowColumns()
@@ -134,7 +139,7 @@ void TfrmClientList::ShowColumns()
         if (logical >= 0)
             header->moveSection(header->visualIndex(logical), i);
     }
-    FitToFont();
+    m_grid->setColumnWidth(header->logicalIndex(0), 220);
 }
 
 void TfrmClientList::FollowDataset(int row)
