@@ -6,6 +6,7 @@
 #include "clients/ui/ExternalClientsForm.h"
 #include "clients/ui/SearchForm.h"
 #include "app/AdminWorkAreas.h"
+#include "app/ClientSelectGrid.h"
 #include "app/MainDialogs.h"
 #include "claims/ui/BatchPendingDialog.h"
 #include "claims/ui/BatchScreens.h"
@@ -25,6 +26,7 @@
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TProfile.h"
 #include "core/settings/TSettings.h"
+#include "core/shell/Appearance.h"
 #include "core/shell/MainWindowRules.h"
 #include "core/ui/TLayoutStore.h"
 #include "clients/ui/DocumentsForm.h"
@@ -36,6 +38,7 @@
 #include "forms/ExplorerForm.h"
 #include "forms/TableForm.h"
 #include "platform/Folders.h"
+#include "widgets/TRichTextEdit.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -64,6 +67,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolBox>
@@ -262,6 +266,9 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     m_layout->AddProperty(this, "PendingReminderTag");
     m_layout->AddProperty(this, "BaseWorkArea");
     m_layout->AddProperty(this, "TreeView");
+    m_layout->AddProperty(this, "NavigationView");
+    m_layout->AddProperty(this, "ProgramFont");
+    m_layout->AddProperty(m_commands.value(QStringLiteral("ShowSplitter")), "checked");
     m_layout->AddProperty(m_commands.value(QStringLiteral("ShowOpenWorkareaList")), "checked");
     m_layout->AddProperty(m_commands.value(QStringLiteral("ShowSelectClient1")), "checked");
 
@@ -285,6 +292,14 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     }
     m_baseWorkArea = ValidBaseWorkArea(m_baseWorkArea);
     SetBaseWorkArea(m_baseWorkArea);
+    SetNavigationView(m_navigationView);
+    ApplyMainFont();
+    // The base work area decides the navigation group that starts open.
+    const QString startGroup = m_baseWorkArea == QLatin1String("frmCalendar") ? QStringLiteral("Calendar")
+                                                                                : QStringLiteral("Client");
+    for (int i = 0; i < m_navBar->count(); ++i)
+        if (m_navBar->itemText(i) == startGroup)
+            m_navBar->setCurrentIndex(i);
     {
         // The select box and recent clients as tall as they need, the open work areas as many rows as may
         // be open, the navigation the rest.
@@ -418,16 +433,64 @@ void TfrmMain::BuildCommands()
         base->addAction(action);
     }
 
-    // The look.
+    // The look: navigation views, toolbar looks, skins.
     auto* views = new QActionGroup(this);
-    QAction* office = AddCommand(QStringLiteral("OfficeView"), QStringLiteral("Navigation Bar"),
-                                 [this] { SetTreeView(false); });
-    QAction* tree = AddCommand(QStringLiteral("TreeView"), QStringLiteral("Tree"), [this] { SetTreeView(true); });
-    for (QAction* action : {office, tree}) {
+    const QStringList viewCaptions = NavigationViewCaptions();
+    const QList<std::pair<const char*, TNavigationView>> viewCommands{
+        {"OfficeView", TNavigationView::Office}, {"XPView", TNavigationView::XP},
+        {"VistaView", TNavigationView::Vista},   {"ExplorerView", TNavigationView::Explorer},
+        {"FlatView", TNavigationView::Flat},     {"TreeView", TNavigationView::Tree}};
+    for (int i = 0; i < viewCommands.size(); ++i) {
+        const TNavigationView view = viewCommands.at(i).second;
+        const QString name = QString::fromLatin1(viewCommands.at(i).first);
+        QAction* action = AddCommand(name, viewCaptions.at(i), [this, view] {
+            if (view == TNavigationView::Flat) {
+                // The flat view is the plain look throughout: no skin, flat toolbars.
+                m_useSkins = false;
+                m_toolbarKind = int(TToolbarKind::Flat);
+            }
+            SetNavigationView(int(view));
+        });
         action->setCheckable(true);
+        action->setData(int(view));
         views->addAction(action);
     }
-    office->setChecked(true);
+    m_commands[QStringLiteral("OfficeView")]->setChecked(true);
+    auto* toolbarLooks = new QActionGroup(this);
+    for (const auto& [name, caption, kind] :
+         {std::tuple{"FlatToolbars", "Flat Toolbars", TToolbarKind::Flat},
+          std::tuple{"StandardToolbars", "Standard Toolbars", TToolbarKind::Standard},
+          std::tuple{"UltraFlatToolbars", "Ultra Flat Toolbars", TToolbarKind::UltraFlat},
+          std::tuple{"OfficeStyleToolbars", "Office 2003 Toolbars", TToolbarKind::Office2003}}) {
+        const int look = int(kind);
+        QAction* action = AddCommand(QString::fromLatin1(name), QString::fromLatin1(caption),
+                                     [this, look] { SetToolbarStyle(look, m_nativeStyle); });
+        action->setCheckable(true);
+        action->setData(look);
+        toolbarLooks->addAction(action);
+    }
+    QAction* native = AddCommand(QStringLiteral("NativeStyle1"), QStringLiteral("Native Style"));
+    native->setCheckable(true);
+    connect(native, &QAction::triggered, this, [this](bool on) { SetToolbarStyle(m_toolbarKind, on); });
+    QAction* useSkins = AddCommand(QStringLiteral("UseSkins1"), QStringLiteral("Use Skins"));
+    useSkins->setCheckable(true);
+    connect(useSkins, &QAction::triggered, this, [this](bool on) { UseSkins(on); });
+    auto* skins = new QActionGroup(this);
+    for (const QString& caption : SkinCaptions()) {
+        const QString name = SkinName(caption);
+        QAction* action =
+            AddCommand(QStringLiteral("Skin") + name, caption, [this, name] { ApplySkin(name); });
+        action->setCheckable(true);
+        action->setData(name);
+        skins->addAction(action);
+    }
+    QAction* splitter = AddCommand(QStringLiteral("ShowSplitter"), QStringLiteral("Show Splitter"));
+    splitter->setCheckable(true);
+    splitter->setChecked(true);
+    connect(splitter, &QAction::toggled, this, [this](bool on) {
+        if (auto* split = centralWidget() ? qobject_cast<QSplitter*>(centralWidget()) : nullptr)
+            split->handle(1)->setVisible(on);
+    });
     AddCommand(QStringLiteral("ExpandTree"), QStringLiteral("Expand Tree"), [this] { m_tree->expandAll(); });
     AddCommand(QStringLiteral("CollapseTree"), QStringLiteral("Collapse Tree"), [this] { m_tree->collapseAll(); });
     QAction* showForms = AddCommand(QStringLiteral("ShowOpenWorkareaList"), QStringLiteral("Show Open Work-Areas"));
@@ -463,12 +526,10 @@ void TfrmMain::BuildCommands()
           std::pair{"dxbQuickReports", "Quick Reports"}, std::pair{"dxbLabels", "Labels"},
           std::pair{"dxbOHSExtract", "OHS Extract"}, std::pair{"dxbFollowUpLists", "Mail Merge Follow-up Lists"},
           std::pair{"dxbCustomQuickReports", "Custom Quick Reports"}, std::pair{"dxbCharts", "Charts"},
-          std::pair{"UseSkins1", "Use Skins"},
-          std::pair{"SelectSkin1", "Select Skin"}})
+         })
         NotAvailable(AddCommand(QString::fromLatin1(name), QString::fromLatin1(caption)));
-    // No skin file exists for this toolkit: the skin commands are hidden, as for an installation without one.
-    m_commands[QStringLiteral("UseSkins1")]->setVisible(false);
-    m_commands[QStringLiteral("SelectSkin1")]->setVisible(false);
+    // The follow-up lists are reached from the mail merge menu, not as a command of their own.
+    m_commands[QStringLiteral("dxbFollowUpLists")]->setVisible(false);
     for (const char* report : {"QMaintenanceExpired.sql", "QRejectedOutstanding.sql", "QUnsubmitted.sql",
                                "QThreeYearTests.sql", "QFiveYearFittings.sql", "QAdjustment Candidates.sql",
                                "QRehabCandidates.sql", "QRehabWaiting.sql", "QTwoYearFittings.sql",
@@ -535,16 +596,33 @@ void TfrmMain::BuildMenus()
     base->setObjectName(QStringLiteral("BaseWorkAreaMenu"));
     for (const char* name : {"SearchforClient1", "Calendar1", "ClientDetails1"})
         base->addAction(Command(name));
-    view->addAction(Command("OfficeView"));
-    view->addAction(Command("TreeView"));
+    QMenu* navigation = view->addMenu(QStringLiteral("Navigation"));
+    navigation->setObjectName(QStringLiteral("NavigationViewMenu"));
+    for (const char* name : {"OfficeView", "XPView", "VistaView", "ExplorerView", "FlatView", "TreeView"})
+        navigation->addAction(Command(name));
     view->addAction(Command("ExpandTree"));
     view->addAction(Command("CollapseTree"));
     view->addSeparator();
     view->addAction(Command("ShowOpenWorkareaList"));
     view->addAction(Command("DefaultOpenWorkAreasListHeight"));
     view->addAction(Command("ShowSelectClient1"));
+    view->addAction(Command("ShowSplitter"));
+    view->addSeparator();
+    QMenu* toolbars = view->addMenu(QStringLiteral("Toolbars"));
+    toolbars->setObjectName(QStringLiteral("ToolbarsMenu"));
+    toolbars->menuAction()->setObjectName(QStringLiteral("Toolbars1"));
+    m_commands.insert(QStringLiteral("Toolbars1"), toolbars->menuAction());
+    for (const char* name : {"FlatToolbars", "StandardToolbars", "UltraFlatToolbars", "OfficeStyleToolbars"})
+        toolbars->addAction(Command(name));
+    toolbars->addSeparator();
+    toolbars->addAction(Command("NativeStyle1"));
     view->addAction(Command("UseSkins1"));
-    view->addAction(Command("SelectSkin1"));
+    QMenu* skins = view->addMenu(QStringLiteral("Select Skin"));
+    skins->setObjectName(QStringLiteral("SelectSkinMenu"));
+    skins->menuAction()->setObjectName(QStringLiteral("SelectSkin1"));
+    m_commands.insert(QStringLiteral("SelectSkin1"), skins->menuAction());
+    for (const QString& caption : SkinCaptions())
+        skins->addAction(Command(QStringLiteral("Skin") + SkinName(caption)));
 
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("ToolsMenu"));
@@ -683,52 +761,15 @@ void TfrmMain::BuildNavigator()
     select->setObjectName(QStringLiteral("pnlSelectClient"));
     auto* selectLayout = new QVBoxLayout(select);
     selectLayout->setContentsMargins(2, 2, 2, 2);
-    m_lookup = new QLineEdit(select);
-    m_lookup->setObjectName(QStringLiteral("lbClients"));
-    m_lookup->setPlaceholderText(QStringLiteral("Click here to select a client"));
-    m_lookup->setContextMenuPolicy(Qt::ActionsContextMenu);
-    m_lookup->addAction(Command("HideSelectClient1"));
-    m_lookupModel = new QStandardItemModel(this);
-    m_completer = new QCompleter(m_lookupModel, this);
-    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
-    m_lookup->setCompleter(m_completer);
-    connect(m_lookup, &QLineEdit::textEdited, this, [this](const QString& text) {
-        RunGuarded([this, text] {
-            m_lookupModel->clear();
-            if (text.trimmed().isEmpty())
-                return;
-            for (const TRecentClients::TEntry& entry : LookupClients(text)) {
-                auto* item = new QStandardItem(entry.ListName);
-                item->setData(entry.ClientPk, Qt::UserRole);
-                m_lookupModel->appendRow(item);
-            }
-            m_completer->complete();
-        });
-    });
-    connect(m_completer, qOverload<const QModelIndex&>(&QCompleter::activated), this, [this](const QModelIndex& index) {
-        // The Return that chose the entry reaches the box too: it must not choose a second client.
-        m_lookupChosen = true;
-        const qint64 pk = index.data(Qt::UserRole).toLongLong();
-        RunGuarded([this, pk] { ClientChosen(pk); });
-        QMetaObject::invokeMethod(this, [this] {
-            m_lookup->clear();
-            m_lookupModel->clear();
-            m_lookupChosen = false;
-        }, Qt::QueuedConnection);
-    });
-    connect(m_lookup, &QLineEdit::returnPressed, this, [this] {
-        if (m_lookupChosen)
-            return;
-        RunGuarded([this] {
-            if (m_lookupModel->rowCount() > 0)
-                ClientChosen(m_lookupModel->item(0)->data(Qt::UserRole).toLongLong());
-            m_lookup->clear();
-            m_lookupModel->clear();
-        });
-    });
-    connect(Command("ShowSelectClient1"), &QAction::toggled, m_lookup, &QWidget::setVisible);
-    selectLayout->addWidget(m_lookup);
+    m_select = new TClientSelectGrid(select);
+    m_select->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_select->addAction(Command("HideSelectClient1"));
+    m_select->SetLookup([this](const QString& prefix) { return LookupRows(prefix); });
+    connect(m_select, &TClientSelectGrid::ClientChosen, this,
+            [this](qint64 pk) { RunGuarded([this, pk] { ClientChosen(pk); }); });
+    connect(Command("ShowSelectClient1"), &QAction::toggled, m_select, &QWidget::setVisible);
+    connect(Command("ByLookupID"), &QAction::toggled, m_select, &TClientSelectGrid::SetByLookupId);
+    selectLayout->addWidget(m_select);
     m_mruList = new QListWidget(select);
     m_mruList->setObjectName(QStringLiteral("MRUClientList"));
     m_mruList->setToolTip(QStringLiteral("Recent clients: click to select, right click to remove, Ctrl + right click "
@@ -879,7 +920,20 @@ void TfrmMain::BuildFolderMenus()
             action->setObjectName(menuName + QStringLiteral("_") + QuickReportInstanceName(item.Caption).mid(3));
             action->setCheckable(item.Checked);
             action->setChecked(item.Checked);
-            NotAvailable(action);
+            if (menuName == QLatin1String("OHSPDFFiles")) {
+                // A form of the programme's own, opened with whatever the computer opens PDF files with.
+                const TFolderMenuItem file = item;
+                connect(action, &QAction::triggered, this, [file] {
+                    RunGuarded([&file] {
+                        const QString missing = file.Caption + QStringLiteral(".pdf not found!");
+                        if (!QFileInfo::exists(file.FilePath))
+                            ShowMessageBox(missing, TMessageKind::Error, true);
+                        QDesktopServices::openUrl(QUrl::fromLocalFile(file.FilePath));
+                    });
+                });
+            } else {
+                NotAvailable(action);
+            }
         }
         menu->menuAction()->setVisible(!items.isEmpty());
     };
@@ -902,6 +956,11 @@ void TfrmMain::ReadSettings()
     m_workAreas.SetMaximum(settings.ReadInteger(Setting::MaxWorkAreas));
     m_recent = TRecentClientList(settings.ReadInteger(Setting::RecentClientCount));
     m_mandatoryLocation = settings.ReadBool(Setting::MandatoryLocation);
+    m_toolbarKind = qBound(int(TToolbarKind::Flat), settings.ReadInteger(Setting::LookAndFeelKind),
+                           int(TToolbarKind::Office2003));
+    m_nativeStyle = settings.ReadBool(Setting::LookAndFeelNativeStyle);
+    m_skinName = SkinName(settings.ReadText(Setting::LookAndFeelSkinName));
+    m_useSkins = settings.ReadBool(Setting::LookAndFeelUseSkins) && !SkinStyleSheet(m_skinName).isEmpty();
     const TProfile profile(m_context.ProfileFolder, settings.Folders().UserName);
     if (profile.IsAvailable()) {
         if (settings.ReadBool(Setting::MRUClientList)) {
@@ -1067,6 +1126,8 @@ void TfrmMain::OpenWorkArea(const QString& formName, const QString& instanceName
         if (form->windowTitle().isEmpty() || form->windowTitle() == target)
             form->setWindowTitle(caption.isEmpty() ? formName.mid(3) : caption);
         m_forms.insert(target.toLower(), form);
+        form->ApplyFont(font());
+        form->ClientViewChanged({m_clientWhere, m_clientRowColour});
         m_centre->addWidget(form);
         m_centre->setCurrentWidget(form);
         form->FormShow();
@@ -1182,7 +1243,7 @@ void TfrmMain::UpdateCommandStates()
                    name == QLatin1String("dxbExternalID")) {
             enabled = true;
         } else if (op != TOperation::None) {
-            enabled = form && form->CanPerform(op, name);
+            enabled = form && (form->CanPerform(op, name) || FirstRichTextEditor(op));
         }
         action->setEnabled(enabled);
         action->setToolTip(enabled || name.startsWith(QLatin1String("dxBarDBNav")) ? action->text().remove(u'&')
@@ -1234,9 +1295,28 @@ void TfrmMain::RunRouted(const QString& command)
     }
     const TOperation op = TCommandGroups::OperationOf(command);
     TfrmCVBasicForm* form = CurrentWorkArea();
-    if (op == TOperation::None || !form || !form->CanPerform(op, command))
+    if (op == TOperation::None || !form)
         return;
-    form->Perform(op, command);
+    if (form->CanPerform(op, command)) {
+        form->Perform(op, command);
+        return;
+    }
+    // Spelling and the thesaurus work on the work area's first letter or note editor unless the work area
+    // does them itself.
+    if (TRichTextEdit* editor = FirstRichTextEditor(op)) {
+        if (op == TOperation::Spelling)
+            editor->CheckSpelling();
+        else
+            editor->ShowThesaurus();
+    }
+}
+
+TRichTextEdit* TfrmMain::FirstRichTextEditor(TOperation op) const
+{
+    if (op != TOperation::Spelling && op != TOperation::Thesaurus)
+        return nullptr;
+    TfrmCVBasicForm* form = CurrentWorkArea();
+    return form ? form->findChild<TRichTextEdit*>() : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1285,6 +1365,13 @@ void TfrmMain::ViewChange(bool reopen)
             m_dm.Client_Lookup.Open();
         }
     }
+    // The open work areas that list clients follow the selection, in the View's row colour.
+    m_clientRowColour = ::ClientRowColour(ClientRowStyleFor(filter.View));
+    m_clientWhere = where;
+    const TClientViewChange change{where, m_clientRowColour};
+    for (const QString& name : m_workAreas.Names())
+        if (TfrmCVBasicForm* form = WorkArea(name))
+            RunGuarded([form, &change] { form->ClientViewChanged(change); });
     m_shownClient = -2;
     // Counts the new selection too: counting here as well read the whole client table twice.
     ShowCurrentClient(true);
@@ -1428,12 +1515,10 @@ void TfrmMain::ToolbarLookup(const QString& text)
     ClientChosen(key.toLongLong());
 }
 
-QList<TRecentClients::TEntry> TfrmMain::LookupClients(const QString& text, int maximum)
+QList<TClientLookupRow> TfrmMain::LookupRows(const QString& text, int maximum)
 {
-    QList<TRecentClients::TEntry> found;
+    QList<TClientLookupRow> found;
     const QString prefix = text.trimmed();
-    if (prefix.isEmpty())
-        return found;
     const bool byLookupId = Command("ByLookupID")->isChecked();
     const QString sql = ClientLookupSql(byLookupId, m_dm.Client_Lookup.Sql().Where, maximum);
     TTransaction tr(*m_context.Db, ReadOnlyOptions());
@@ -1441,15 +1526,24 @@ QList<TRecentClients::TEntry> TfrmMain::LookupClients(const QString& text, int m
     // Names are kept in name case; what is typed is matched as it would be stored.
     st.SetParam(QStringLiteral("PREFIX"), byLookupId ? prefix : TypeAheadPrefix(prefix));
     st.Execute();
-    while (st.Next()) {
-        const QString name = st.Value(1).toString();
-        const QString lookupId = st.Value(2).toString().trimmed();
+    while (st.Next())
+        found.append({st.Value(0).toLongLong(), st.Value(1).toString(), st.Value(2).toString().trimmed()});
+    return found;
+}
+
+QList<TRecentClients::TEntry> TfrmMain::LookupClients(const QString& text, int maximum)
+{
+    QList<TRecentClients::TEntry> found;
+    if (text.trimmed().isEmpty())
+        return found;
+    const bool byLookupId = Command("ByLookupID")->isChecked();
+    for (const TClientLookupRow& row : LookupRows(text, maximum)) {
         // Clients of one name are told apart by their lookup ID.
-        QString caption = name;
-        if (!lookupId.isEmpty())
-            caption = byLookupId ? lookupId + QStringLiteral("  ") + name
-                                 : name + QStringLiteral("  (") + lookupId + QLatin1Char(')');
-        found.append({caption, st.Value(0).toLongLong()});
+        QString caption = row.ListName;
+        if (!row.LookupId.isEmpty())
+            caption = byLookupId ? row.LookupId + QStringLiteral("  ") + row.ListName
+                                 : row.ListName + QStringLiteral("  (") + row.LookupId + QLatin1Char(')');
+        found.append({caption, row.ClientPk});
     }
     return found;
 }
@@ -1606,17 +1700,144 @@ void TfrmMain::ClickOpenWorkArea(int index, Qt::MouseButton button)
 
 bool TfrmMain::TreeView() const
 {
-    return Command("TreeView")->isChecked();
+    return m_navigationView == int(TNavigationView::Tree);
 }
 
 void TfrmMain::SetTreeView(bool tree)
 {
-    Command("TreeView")->setChecked(tree);
-    Command("OfficeView")->setChecked(!tree);
+    SetNavigationView(tree ? int(TNavigationView::Tree) : m_barView);
+}
+
+void TfrmMain::SetNavigationView(int view)
+{
+    if (view < int(TNavigationView::Tree) || view > int(TNavigationView::Flat))
+        view = int(TNavigationView::Office);
+    m_navigationView = view;
+    const bool tree = view == int(TNavigationView::Tree);
+    if (!tree)
+        m_barView = view;
+    for (const char* name : {"OfficeView", "XPView", "VistaView", "ExplorerView", "FlatView", "TreeView"})
+        if (QAction* action = Command(name))
+            action->setChecked(action->data().toInt() == view);
     m_tree->setVisible(tree);
     m_navBar->setVisible(!tree);
     Command("ExpandTree")->setEnabled(tree);
     Command("CollapseTree")->setEnabled(tree);
+    ApplyLook();
+}
+
+void TfrmMain::SetToolbarStyle(int kind, bool nativeStyle)
+{
+    m_toolbarKind = qBound(int(TToolbarKind::Flat), kind, int(TToolbarKind::Office2003));
+    m_nativeStyle = nativeStyle;
+    ApplyLook();
+}
+
+void TfrmMain::UseSkins(bool on)
+{
+    // Turning skins on brings back the skin last chosen, or the first one when none was.
+    QString name = m_context.Settings->ReadText(Setting::LookAndFeelSkinName);
+    if (SkinStyleSheet(name).isEmpty())
+        name = SkinName(SkinCaptions().value(0));
+    ApplySkin(on ? name : QString());
+}
+
+void TfrmMain::ApplySkin(const QString& name)
+{
+    const bool known = !SkinStyleSheet(name).isEmpty();
+    m_useSkins = known;
+    if (known)
+        m_skinName = SkinName(name);
+    const TProfile profile(m_context.ProfileFolder, m_context.Settings->Folders().UserName);
+    if (profile.IsAvailable()) {
+        TSettings& settings = *m_context.Settings;
+        if (known)
+            settings.WriteText(Setting::LookAndFeelSkinName, m_skinName);
+        settings.WriteBool(Setting::LookAndFeelUseSkins, known);
+    }
+    ApplyLook();
+}
+
+void TfrmMain::ApplyLook()
+{
+    const QString skin = m_useSkins ? SkinStyleSheet(m_skinName) : QString();
+    setStyleSheet(skin);
+    const TToolbarLook look = ToolbarLook(m_toolbarKind, m_nativeStyle);
+    for (QToolBar* bar : {m_toolbar, m_clientBar}) {
+        if (!bar)
+            continue;
+        // The client bar's steps are pictures alone: its room belongs to the client and the filter boxes.
+        bar->setToolButtonStyle(bar == m_clientBar ? Qt::ToolButtonIconOnly : look.ButtonStyle);
+        bar->setIconSize(look.IconSize.isValid() ? look.IconSize
+                                                 : QSize(style()->pixelMetric(QStyle::PM_ToolBarIconSize),
+                                                         style()->pixelMetric(QStyle::PM_ToolBarIconSize)));
+        // A skin colours the bars itself.
+        bar->setStyleSheet(skin.isEmpty() ? look.StyleSheet : QString());
+    }
+    m_navBar->setStyleSheet(skin.isEmpty() ? NavigationViewStyleSheet(TNavigationView(m_barView))
+                                           : QString());
+    Command("UseSkins1")->setChecked(m_useSkins);
+    Command("SelectSkin1")->setEnabled(m_useSkins);
+    Command("Toolbars1")->setEnabled(!m_useSkins);
+    for (const QString& caption : SkinCaptions())
+        Command(QStringLiteral("Skin") + SkinName(caption))
+            ->setChecked(m_useSkins && SkinName(caption) == m_skinName);
+    for (const char* name : {"FlatToolbars", "StandardToolbars", "UltraFlatToolbars", "OfficeStyleToolbars"})
+        Command(name)->setChecked(Command(name)->data().toInt() == m_toolbarKind);
+    Command("NativeStyle1")->setChecked(m_nativeStyle);
+}
+
+QString TfrmMain::ProgramFont() const
+{
+    return font().family() + QLatin1Char(',') + QString::number(font().pointSize());
+}
+
+void TfrmMain::SetProgramFont(const QString& text)
+{
+    const qsizetype comma = text.lastIndexOf(QLatin1Char(','));
+    const QString family = (comma < 0 ? text : text.left(comma)).trimmed();
+    bool ok = false;
+    const int size = comma < 0 ? 0 : text.mid(comma + 1).trimmed().toInt(&ok);
+    if (family.isEmpty())
+        return;
+    QFont chosen = font();
+    chosen.setFamily(family);
+    if (ok && size > 0)
+        chosen.setPointSize(size);
+    SetMainFont(chosen);
+}
+
+void TfrmMain::SetMainFont(const QFont& chosen)
+{
+    setFont(chosen);
+    ApplyMainFont();
+}
+
+void TfrmMain::ApplyMainFont()
+{
+    const QFont main = font();
+    // Under a style sheet (a skin, a toolbar look) a widget takes its font from the sheet when it is polished
+    // and no longer follows the window's, so the font is given to every widget that showed the old one; a
+    // font chosen on purpose (a bold caption, a title) is left alone.
+    if (m_appliedFont != main) {
+        for (QWidget* widget : findChildren<QWidget*>())
+            if (widget->font() == m_appliedFont)
+                widget->setFont(main);
+        m_appliedFont = main;
+    }
+    // Menus and pop-ups are windows of their own and do not take the font from the window.
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->setFont(main);
+    QFont bold = main;
+    bold.setBold(true);
+    m_currentClient->setFont(bold);
+    m_select->setFont(main);
+    m_select->DropDown()->setFont(main);
+    m_select->FollowFont();
+    RefreshRecentList();
+    for (const QString& name : m_workAreas.Names())
+        if (TfrmCVBasicForm* form = WorkArea(name))
+            form->ApplyFont(main);
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
@@ -1920,6 +2141,9 @@ void TfrmMain::SaveProfile()
     const auto warn = [](const QString& text) { ShowMessageBox(text); };
     try {
         settings.WriteText(Setting::MainLocation, m_location->currentText());
+        settings.WriteInteger(Setting::LookAndFeelKind, m_toolbarKind);
+        settings.WriteBool(Setting::LookAndFeelNativeStyle, m_nativeStyle);
+        settings.WriteBool(Setting::LookAndFeelUseSkins, m_useSkins);
         settings.Save(TSettingsFile::Profile);
         m_recent.Save(profile.RecentClientsFile());
     } catch (const std::exception& error) {

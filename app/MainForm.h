@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ClientSelectGrid.h"
 #include "core/dm/TMainWindowLink.h"
 #include "core/shell/ClientStrip.h"
 #include "core/shell/FolderMenus.h"
@@ -9,6 +10,8 @@
 #include "core/ui/CVBasicForm.h"
 #include "forms/FormContext.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -20,6 +23,7 @@ class QActionGroup;
 class QComboBox;
 class QCompleter;
 class QDateEdit;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -31,12 +35,14 @@ class QToolBar;
 class QToolBox;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TClientSelectGrid;
 class TConnection;
 class TDataset;
 class TLayoutStore;
 class TClientRules;
 class TRights;
 class TSecretStore;
+class TRichTextEdit;
 class TSettings;
 class TdmData;
 struct TBatchScreenContext;
@@ -70,6 +76,8 @@ class TfrmMain : public QMainWindow, public TMainWindowLink, public TWorkAreaHos
     Q_PROPERTY(int PendingReminderTag READ PendingReminderTag WRITE SetPendingReminderTag)
     Q_PROPERTY(QString BaseWorkArea READ BaseWorkArea WRITE SetBaseWorkArea)
     Q_PROPERTY(bool TreeView READ TreeView WRITE SetTreeView)
+    Q_PROPERTY(int NavigationView READ NavigationView WRITE SetNavigationView)
+    Q_PROPERTY(QString ProgramFont READ ProgramFont WRITE SetProgramFont)
 public:
     using TFactory = std::function<TfrmCVBasicForm*(QWidget* parent)>;
 
@@ -119,6 +127,8 @@ public:
     // The type-ahead of the "Select Client" box: the first clients whose name (or lookup ID) begins with
     // the text, within the current selection.
     QList<TRecentClients::TEntry> LookupClients(const QString& text, int maximum = 25);
+    // The rows of the "Select Client" drop-down; an empty text gives the first clients of the selection.
+    QList<TClientLookupRow> LookupRows(const QString& text, int maximum = 50);
     bool GoToClient(qint64 clientPk);
     void ChooseRecentClient(int index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
     void ClickOpenWorkArea(int index, Qt::MouseButton button);
@@ -138,6 +148,26 @@ public:
     void SetPendingReminderTag(int tag) { m_tag = tag; }
     bool TreeView() const;
     void SetTreeView(bool tree);
+
+    // The look: the navigation view (TNavigationView), the toolbar look (LookAndFeel Kind and native style),
+    // the skin (a name of SkinCaptions(); an empty or unknown name turns skins off).
+    int NavigationView() const { return m_navigationView; }
+    void SetNavigationView(int view);
+    void SetToolbarStyle(int kind, bool nativeStyle);
+    int ToolbarKind() const { return m_toolbarKind; }
+    bool NativeStyle() const { return m_nativeStyle; }
+    void ApplySkin(const QString& name);
+    void UseSkins(bool on);
+    bool SkinsOn() const { return m_useSkins; }
+    QString CurrentSkin() const { return m_useSkins ? m_skinName : QString(); }
+    // The main window's font ("family,size" as the options keep it) on every bar, menu, the navigation, the
+    // client strip and every work area with its title strip.
+    QString ProgramFont() const;
+    void SetProgramFont(const QString& font);
+    void SetMainFont(const QFont& font);
+    void ApplyMainFont();
+    // The row colour the client grids show for the current View.
+    QColor ClientRowColour() const { return m_clientRowColour; }
 
     // TMainWindowLink
     void ClientDeleted(const QString& listName) override;
@@ -169,12 +199,14 @@ private:
     void BuildFolderMenus();
     bool ItemAvailable(const TNavItem& item) const;
     void ApplyVisibility();
+    void ApplyLook();
     void ReadSettings();
     void UpdateCommandStates();
     void RunRouted(const QString& command);
     void Navigate(const std::function<void(TDataset&)>& move);
     void ClientStepped(bool (TDataset::*step)());
     TDataset* NavigatorDataset() const;
+    TRichTextEdit* FirstRichTextEditor(TOperation op) const;
     bool NavigatorEditing() const;
     TClientFilter CurrentFilter() const;
     TClientFacts CurrentClientFacts() const;
@@ -217,18 +249,24 @@ private:
     bool m_resetPreferences = false;
     bool m_exitConfirmed = false;
     bool m_fillingBoxes = false;
-    bool m_lookupChosen = false;
     bool m_dbNameInTitle = false;
     bool m_mandatoryLocation = false;
     int m_tag = 0;
+    int m_navigationView = 1; // TNavigationView::Office
+    int m_barView = 1;
+    int m_toolbarKind = 3;
+    bool m_nativeStyle = false;
+    bool m_useSkins = false;
+    QString m_skinName;
+    QColor m_clientRowColour;
+    QFont m_appliedFont; // the main font the widgets were last given
+    QString m_clientWhere;
 
     // Centre.
     QStackedWidget* m_centre = nullptr;
     // Navigator panel.
     QSplitter* m_navigatorSplit = nullptr;
-    QLineEdit* m_lookup = nullptr; // lbClients
-    QCompleter* m_completer = nullptr;
-    QStandardItemModel* m_lookupModel = nullptr;
+    TClientSelectGrid* m_select = nullptr; // lbClients
     QListWidget* m_mruList = nullptr;
     QToolBox* m_navBar = nullptr;
     QTreeWidget* m_tree = nullptr;

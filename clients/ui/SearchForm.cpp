@@ -378,6 +378,27 @@ void TfrmSearch::UpdateButtons()
         Host()->NavigatorChanged();
 }
 
+void TfrmSearch::ClientViewChanged(const TClientViewChange& change)
+{
+    // The found rows take the colour of the main window's View, every other row a shade darker, so that
+    // the View shows at a glance.
+    if (!change.RowColour.isValid())
+        return;
+    QTreeView* view = m_grid->View();
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Base, change.RowColour);
+    palette.setColor(QPalette::AlternateBase, change.RowColour.darker(106));
+    view->setPalette(palette);
+    // A skin's sheet would paint over the palette: the grid keeps the View's colours in a sheet of its own,
+    // set once the rows have been read again, since restyling the grid reads its rows.
+    const QString sheet = QStringLiteral("QTreeView { background: %1; alternate-background-color: %2; }")
+                              .arg(change.RowColour.name(), change.RowColour.darker(106).name());
+    QMetaObject::invokeMethod(this, [view, sheet] {
+        if (view->styleSheet() != sheet)
+            view->setStyleSheet(sheet);
+    }, Qt::QueuedConnection);
+}
+
 void TfrmSearch::FormShow()
 {
     TfrmCVBasicForm::FormShow();

@@ -52,6 +52,7 @@ public:
     // The navigator steps through the clients found.
     TDataset* NavigatorDataset() const override { return &m_results; }
     void FormShow() override;
+    void ClientViewChanged(const TClientViewChange& change) override;
     bool CanPerform(TOperation operation, const QString& command) const override;
     void Perform(TOperation operation, const QString& command) override;
 

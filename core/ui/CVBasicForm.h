@@ -2,12 +2,22 @@
 
 #include "core/shell/CommandGroups.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
+class QFont;
 class QLabel;
 class TDataset;
+
+// What a change of the client filters tells the open work areas: the client list's new WHERE text (empty
+// when nothing filters) and the row colour of the view, for the screens that list clients.
+struct TClientViewChange
+{
+    QString Where;
+    QColor RowColour;
+};
 
 // What a work area needs of the window that hosts it.
 class TWorkAreaHost
@@ -48,6 +58,11 @@ public:
     // reads again. BEGINNING, ENDING, BEGINMONTH, ENDMONTH, BEGINDAY, ENDDAY.
     virtual void ApplyPeriod(const QVariantMap& parameters) {}
 
+    // The main window's font on the form and its title strip, which is as high as the font needs.
+    void ApplyFont(const QFont& font);
+    // The client filters changed: a screen that lists clients takes the new selection and its row colour.
+    virtual void ClientViewChanged(const TClientViewChange& change) {}
+
     // Routed commands. A form that cannot do an operation leaves the command disabled.
     virtual bool CanPerform(TOperation operation, const QString& command) const { return false; }
     virtual void Perform(TOperation operation, const QString& command) {}
@@ -64,6 +79,7 @@ private:
     TGroupSet m_groups;
     QString m_helpKeyword;
     TWorkAreaHost* m_host = nullptr;
+    QWidget* m_strip = nullptr;
     QLabel* m_header = nullptr;
     QLabel* m_headerNote = nullptr;
     QWidget* m_body = nullptr;

@@ -1,4 +1,5 @@
 #include "clients/ui/SearchForm.h"
+#include "app/ClientSelectGrid.h"
 #include "app/MainForm.h"
 #include "app/TDemoPractice.h"
 #include "app/TProgramStart.h"
@@ -12,7 +13,10 @@
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TProfile.h"
 #include "core/settings/TSettings.h"
+#include "core/shell/Appearance.h"
 #include "tests/support/ProgramRun.h"
+#include "widgets/TRichTextEdit.h"
+#include "widgets/TSpellChecker.h"
 #include "tests/support/TTestDatabase.h"
 
 #include <QAction>
@@ -21,7 +25,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolBar>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -98,6 +106,11 @@ private slots:
     void ResetStatusTouchesOnlyTheChosenReminders();
     void ExitIsRefusedWhileEditing();
     void VersionOnTheCommandLine();
+    void LookFollowsTheUserAcrossARestart();
+    void FontReachesEveryWorkAreaAndItsStrip();
+    void SelectClientGridChoosesAndKeepsNoRow();
+    void SpellingWorksOnTheFirstEditor();
+    void MissingPdfFormIsNamed();
 
 private:
     TfrmMain* MakeWindow();
@@ -412,6 +425,9 @@ void TstMainWindow::FiltersRewriteTheClientList()
     QCOMPARE(clients.RecordCount(), ohs);
     QVERIFY(!clients.FieldValue("OHS_NUMBER").isNull());
     QVERIFY(window->findChild<QLabel*>("dxbCurrentClient")->text().contains("[OHS"));
+    // The client list shows the View's row style.
+    auto* grid = qobject_cast<TfrmSearch*>(window->CurrentWorkArea())->Grid()->View();
+    QCOMPARE(grid->palette().color(QPalette::Base), ClientRowColour(TClientRowStyle::EvenRow));
 
     // A location narrows further by its key.
     auto* location = window->findChild<QComboBox*>("dxbLocation");
@@ -426,6 +442,7 @@ void TstMainWindow::FiltersRewriteTheClientList()
     status->setCurrentIndex(0);
     view->setCurrentIndex(0);
     QCOMPARE(counter->text(), QString("%1 Clients").arg(Count(db, "SELECT COUNT(*) FROM CLIENTS")));
+    QCOMPARE(grid->palette().color(QPalette::Base), ClientRowColour(TClientRowStyle::Edit));
     QCOMPARE(m_messages->Texts(), QStringList());
 }
 
@@ -580,6 +597,204 @@ void TstMainWindow::VersionOnTheCommandLine()
     const TProgramRun run = RunProgram(QUENVAR_GUI, {"--version"});
     QCOMPARE(run.ExitCode, 0);
     QVERIFY(run.Out.startsWith("Quenvar 5."));
+}
+
+void TstMainWindow::LookFollowsTheUserAcrossARestart()
+{
+    TfrmMain* window = MakeWindow();
+    auto* toolbar = window->findChild<QToolBar*>("Toolbar");
+    // Without a skin the toolbars have their look and the skin list is closed.
+    QVERIFY(!window->SkinsOn());
+    QVERIFY(window->styleSheet().isEmpty());
+    QVERIFY(!Action("SelectSkin1")->isEnabled());
+    QVERIFY(!Action("ExpandTree")->isEnabled());
+    Action("FlatToolbars")->trigger();
+    QCOMPARE(window->ToolbarKind(), 0);
+    QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    QCOMPARE(toolbar->styleSheet(), ToolbarLook(0, false).StyleSheet);
+
+    // A skin is the whole window's sheet; the toolbar looks wait until skins are off again.
+    Action("SkinDark")->trigger();
+    QVERIFY(window->SkinsOn());
+    QCOMPARE(window->styleSheet(), SkinStyleSheet("Dark"));
+    QVERIFY(toolbar->styleSheet().isEmpty());
+    QVERIFY(Action("SkinDark")->isChecked() && Action("UseSkins1")->isChecked());
+    QVERIFY(Action("SelectSkin1")->isEnabled() && !Action("Toolbars1")->isEnabled());
+    window->ApplySkin("No Such Skin");
+    QVERIFY(!window->SkinsOn());
+    QVERIFY(window->styleSheet().isEmpty());
+    // Use Skins brings back the skin last chosen.
+    Action("UseSkins1")->trigger();
+    QCOMPARE(window->CurrentSkin(), QString("Dark"));
+    QVERIFY(window->findChild<QTreeWidget*>("tvNav")->isHidden());
+    window->SetNavigationView(int(TNavigationView::Vista));
+    QVERIFY(window->findChild<QWidget*>("dxNavBar")->styleSheet().isEmpty()); // the skin colours it
+
+    // The flat view turns skins off and the toolbars flat.
+    Action("OfficeStyleToolbars")->trigger();
+    Action("FlatView")->trigger();
+    QVERIFY(!window->SkinsOn());
+    QCOMPARE(window->ToolbarKind(), 0);
+    QCOMPARE(window->findChild<QWidget*>("dxNavBar")->styleSheet(),
+             NavigationViewStyleSheet(TNavigationView::Flat));
+    Action("StandardToolbars")->trigger();
+    Action("NativeStyle1")->trigger();
+    QVERIFY(toolbar->styleSheet().isEmpty());
+
+    // Everything chosen is the user's next time.
+    m_messages->Press("&Yes");
+    window->close();
+    m_window.reset();
+    window = MakeWindow();
+    QCOMPARE(window->ToolbarKind(), 1);
+    QVERIFY(window->NativeStyle());
+    QVERIFY(!window->SkinsOn());
+    QCOMPARE(window->NavigationView(), int(TNavigationView::Flat));
+    QVERIFY(Action("FlatView")->isChecked() && Action("StandardToolbars")->isChecked());
+    window->ApplySkin("Office Blue");
+    m_messages->Press("&Yes");
+    window->close();
+    m_window.reset();
+    window = MakeWindow();
+    QCOMPARE(window->CurrentSkin(), QString("OfficeBlue"));
+    QCOMPARE(window->styleSheet(), SkinStyleSheet("OfficeBlue"));
+    // Back to the plain look for the tests after this one.
+    window->ApplySkin({});
+    window->SetNavigationView(int(TNavigationView::Office));
+    window->SetToolbarStyle(3, false);
+}
+
+void TstMainWindow::FontReachesEveryWorkAreaAndItsStrip()
+{
+    TfrmMain* window = MakeWindow();
+    const QString before = window->ProgramFont();
+    auto probe = [this](const QString& name) {
+        m_window->RegisterWorkArea(
+            name, [](QWidget* parent) { return new TfrmProbe("TfrmQuery", nullptr, parent); });
+    };
+    probe("frmQuery");
+    window->OpenWorkArea("frmQuery");
+    window->SetProgramFont("DejaVu Sans,15");
+    // Every open work area takes it, the one in the background as well, and its strip grows with it.
+    for (const QString& name : {QString("frmSearch"), QString("frmQuery")}) {
+        TfrmCVBasicForm* form = window->WorkArea(name);
+        QVERIFY(form);
+        auto* strip = form->findChild<QWidget*>("cxHeader");
+        auto* caption = form->findChild<QLabel*>("cxHeaderCaption");
+        QCOMPARE(form->font().pointSize(), 15);
+        QCOMPARE(caption->font().pointSize(), 15);
+        QVERIFY(caption->font().bold());
+        QCOMPARE(strip->height(), TitleStripHeight(15, QFontMetrics(caption->font()).height()));
+        QVERIFY(strip->height() >= 24);
+    }
+    QCOMPARE(window->findChild<QLabel*>("dxbCurrentClient")->font().pointSize(), 15);
+    // The grids, the navigation and the toolbars (whose look is a style sheet) all read in it.
+    QCOMPARE(qobject_cast<TfrmSearch*>(window->WorkArea("frmSearch"))->Grid()->View()->font().pointSize(), 15);
+    QCOMPARE(window->findChild<QTreeWidget*>("tvNav")->font().pointSize(), 15);
+    auto* toolbar = window->findChild<QToolBar*>("Toolbar");
+    QCOMPARE(toolbar->widgetForAction(Action("dxbCloseWindow"))->font().pointSize(), 15);
+    QCOMPARE(window->findChild<QLabel*>("dxbCurrentClient")->font().bold(), true);
+    QCOMPARE(window->findChild<QWidget*>("lbClients")->font().pointSize(), 15);
+    // A work area opened later is made with it, its widgets too, under a skin as well.
+    window->ApplySkin("Silver");
+    window->RegisterWorkArea("frmNotes", [](QWidget* parent) {
+        auto* form = new TfrmProbe("TfrmNotes", nullptr, parent);
+        (new QLabel("Note", form))->setObjectName("lblNote");
+        return form;
+    });
+    window->OpenWorkArea("frmNotes");
+    QCOMPARE(window->WorkArea("frmNotes")->findChild<QLabel*>("lblNote")->font().pointSize(), 15);
+    window->ApplySkin({});
+    QCOMPARE(window->WorkArea("frmNotes")->findChild<QWidget*>("cxHeader")->height(),
+             window->WorkArea("frmQuery")->findChild<QWidget*>("cxHeader")->height());
+    // The font is kept with the layout.
+    m_messages->Press("&Yes");
+    window->close();
+    m_window.reset();
+    window = MakeWindow();
+    QCOMPARE(window->ProgramFont(), QString("DejaVu Sans,15"));
+    QCOMPARE(window->CurrentWorkArea()->font().pointSize(), 15);
+    window->SetProgramFont(before);
+}
+
+void TstMainWindow::SelectClientGridChoosesAndKeepsNoRow()
+{
+    TfrmMain* window = MakeWindow();
+    auto* select = window->findChild<TClientSelectGrid*>("lbClients");
+    QVERIFY(select);
+    QCOMPARE(select->Editor()->placeholderText(), QString("Click here to select a client"));
+    select->Editor()->setText("smith, john");
+    select->ShowDropDown(select->Editor()->text());
+    QStandardItemModel* rows = select->Rows();
+    QVERIFY(rows->rowCount() >= 2);
+    QCOMPARE(rows->headerData(0, Qt::Horizontal).toString(), QString("Name"));
+    QCOMPARE(rows->headerData(1, Qt::Horizontal).toString(), QString("Lookup ID"));
+    QVERIFY(select->DropDown()->isVisible());
+    // The second of two clients of one name: that client, not the first of the name.
+    QCOMPARE(rows->item(0)->text(), rows->item(1)->text());
+    const qint64 second = rows->item(1)->data(Qt::UserRole).toLongLong();
+    select->ChooseRow(1);
+    QCOMPARE(m_start->Data().Clients.FieldValue("CLIENT_PK").toLongLong(), second);
+    QCOMPARE(window->RecentClients().Entries().first().ClientPk, second);
+    QVERIFY(select->Editor()->text().isEmpty());
+    QCOMPARE(rows->rowCount(), 0);
+    QVERIFY(!select->DropDown()->isVisible());
+
+    // By lookup ID the lookup ID comes first; Enter takes the first client offered.
+    Action("ByLookupID")->trigger();
+    QCOMPARE(rows->headerData(0, Qt::Horizontal).toString(), QString("Lookup ID"));
+    TConnection& db = m_start->Connection();
+    const QVariant lookupId =
+        ScalarQuery(db, "SELECT FIRST 1 LOOKUP_ID FROM CLIENTS WHERE LOOKUP_ID IS NOT NULL "
+                        "ORDER BY LOOKUP_ID, CLIENT_PK");
+    const qint64 first = Count(db, "SELECT FIRST 1 CLIENT_PK FROM CLIENTS WHERE LOOKUP_ID = :L "
+                                   "ORDER BY CLIENT_PK", {{"L", lookupId}});
+    QTest::keyClicks(select->Editor(), lookupId.toString());
+    QTest::keyClick(select->Editor(), Qt::Key_Return);
+    QCOMPARE(m_start->Data().Clients.FieldValue("CLIENT_PK").toLongLong(), first);
+    QVERIFY(select->Editor()->text().isEmpty());
+    // Nothing found: no drop-down, and no client chosen.
+    select->ShowDropDown("zzzz-nobody");
+    QVERIFY(!select->DropDown()->isVisible());
+    Action("ByName")->trigger();
+    QCOMPARE(m_messages->Texts(), QStringList());
+}
+
+void TstMainWindow::SpellingWorksOnTheFirstEditor()
+{
+    TfrmMain* window = MakeWindow();
+    window->RegisterWorkArea("frmEditor", [](QWidget* parent) {
+        auto* form = new TfrmProbe("TfrmEditor", nullptr, parent);
+        auto* editor = new TRichTextEdit(form);
+        editor->setPlainText("The hearing test was fine.");
+        return form;
+    });
+    // Nothing to spell on the client list: the command is not there.
+    QVERIFY(!Action("dxbSpelling")->isVisible());
+    window->OpenWorkArea("frmEditor");
+    QVERIFY(Action("dxbSpelling")->isVisible());
+    QVERIFY(Action("dxbSpelling")->isEnabled());
+    QVERIFY(Action("dxbThesaurus")->isEnabled());
+    if (!TSpellChecker::Shared() || !TSpellChecker::Shared()->IsValid())
+        QSKIP("No spelling dictionary on this computer");
+    Action("dxbSpelling")->trigger();
+    QCOMPARE(m_messages->Texts(), QStringList{"Spell check complete!"});
+}
+
+void TstMainWindow::MissingPdfFormIsNamed()
+{
+    const QString folder = m_start->Folders().Report + "/Quick Forms";
+    QDir().mkpath(folder);
+    QFile pdf(folder + "/Hearing Aid Consent.pdf");
+    QVERIFY(pdf.open(QIODevice::WriteOnly));
+    pdf.close();
+    TfrmMain* window = MakeWindow();
+    QAction* form = window->findChild<QAction*>("OHSPDFFiles_HearingAidConsent");
+    QVERIFY(form);
+    QVERIFY(form->isEnabled());
+    QVERIFY(pdf.remove());
+    form->trigger();
+    QCOMPARE(m_messages->Texts(), QStringList{"Hearing Aid Consent.pdf not found!"});
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -1,3 +1,4 @@
+#include "core/shell/Appearance.h"
 #include "core/shell/ClientStrip.h"
 #include "core/shell/CommandGroups.h"
 #include "core/shell/FolderMenus.h"
@@ -57,6 +58,15 @@ private slots:
     void MonitorMasksPasswords();
     void QuickReportTitles();
     void FolderMenus();
+    void Skins_data();
+    void Skins();
+    void ToolbarLooks_data();
+    void ToolbarLooks();
+    void NavigationViews();
+    void TitleStripHeights_data();
+    void TitleStripHeights();
+    void RowStylePerView_data();
+    void RowStylePerView();
 };
 
 void TstShell::Captions_data()
@@ -697,6 +707,128 @@ void TstShell::FolderMenus()
     QCOMPARE(captions(menus.Charts), QStringList{"Fittings By Month"});
     const TFolderMenus none = TFolderMenus::Read(dir.filePath("nowhere"));
     QVERIFY(none.Charts.isEmpty() && none.MailMergeQueries.isEmpty());
+}
+
+void TstShell::Skins_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("caption with a blank") << "Office Blue" << true;
+    QTest::newRow("name, other case") << "officeblue" << true;
+    QTest::newRow("one word") << "Dark" << true;
+    QTest::newRow("empty: skins off") << "" << false;
+    QTest::newRow("not a skin") << "Lilian" << false;
+    QTest::newRow("only punctuation") << " -- " << false;
+}
+
+void TstShell::Skins()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, found);
+    QCOMPARE(!SkinStyleSheet(name).isEmpty(), found);
+    // Every listed skin is a sheet of its own, and its name is its caption's letters and digits.
+    QSet<QString> sheets;
+    for (const QString& caption : SkinCaptions()) {
+        const QString skinName = SkinName(caption);
+        QVERIFY(!skinName.contains(' '));
+        QVERIFY2(!SkinStyleSheet(skinName).isEmpty(), qPrintable(caption));
+        QVERIFY(SkinStyleSheet(skinName).contains("#cxHeader"));
+        sheets.insert(SkinStyleSheet(skinName));
+    }
+    QCOMPARE(sheets.size(), SkinCaptions().size());
+}
+
+void TstShell::ToolbarLooks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("native");
+    QTest::addColumn<int>("buttonStyle");
+    QTest::addColumn<bool>("sheet");
+    QTest::addColumn<int>("iconSize");
+    QTest::newRow("flat: text only") << 0 << false << int(Qt::ToolButtonTextOnly) << true << 16;
+    QTest::newRow("standard") << 1 << false << int(Qt::ToolButtonTextBesideIcon) << true << 16;
+    QTest::newRow("ultra flat") << 2 << false << int(Qt::ToolButtonTextBesideIcon) << true << 16;
+    const int beside = int(Qt::ToolButtonTextBesideIcon);
+    QTest::newRow("Office 2003, the default") << 3 << false << beside << true << 20;
+    QTest::newRow("out of range counts as Office 2003") << 9 << false << beside << true << 20;
+    QTest::newRow("native: the platform's look and size") << 0 << true << beside << false << -1;
+}
+
+void TstShell::ToolbarLooks()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, native);
+    QFETCH(int, buttonStyle);
+    QFETCH(bool, sheet);
+    QFETCH(int, iconSize);
+    const TToolbarLook look = ToolbarLook(kind, native);
+    QCOMPARE(int(look.ButtonStyle), buttonStyle);
+    QCOMPARE(!look.StyleSheet.isEmpty(), sheet);
+    QCOMPARE(look.IconSize.isValid() ? look.IconSize.width() : -1, iconSize);
+    // Each kind looks different from the others.
+    if (!native && kind >= 0 && kind < 3)
+        QVERIFY(look.StyleSheet != ToolbarLook(kind + 1, false).StyleSheet);
+}
+
+void TstShell::NavigationViews()
+{
+    QCOMPARE(NavigationViewCaptions(), (QStringList{"Office", "XP", "Vista", "Explorer", "Flat", "Tree"}));
+    QVERIFY(NavigationViewStyleSheet(TNavigationView::Tree).isEmpty());
+    QSet<QString> sheets;
+    for (TNavigationView view : {TNavigationView::Office, TNavigationView::XP, TNavigationView::Vista,
+                                 TNavigationView::Explorer, TNavigationView::Flat}) {
+        QVERIFY(NavigationViewStyleSheet(view).contains("QToolBox::tab"));
+        sheets.insert(NavigationViewStyleSheet(view));
+    }
+    QCOMPARE(sheets.size(), 5);
+}
+
+void TstShell::TitleStripHeights_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("lineHeight");
+    QTest::addColumn<int>("height");
+    QTest::newRow("8 point") << 8 << 13 << 17;
+    QTest::newRow("10 point") << 10 << 16 << 19;
+    QTest::newRow("14 point") << 14 << 20 << 23;
+    QTest::newRow("a pixel-sized font counts as 8 point") << -1 << 13 << 17;
+    QTest::newRow("never lower than its text") << 9 << 24 << 26;
+}
+
+void TstShell::TitleStripHeights()
+{
+    QFETCH(int, pointSize);
+    QFETCH(int, lineHeight);
+    QFETCH(int, height);
+    QCOMPARE(TitleStripHeight(pointSize, lineHeight), height);
+}
+
+void TstShell::RowStylePerView_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("style");
+    QTest::newRow("All Clients") << int(TClientView::AllClients) << "edit";
+    QTest::newRow("OHS") << int(TClientView::OHS) << "even-row";
+    QTest::newRow("OHS Complex") << int(TClientView::OHSComplex) << "complex";
+    QTest::newRow("Private") << int(TClientView::Private) << "odd-row";
+    QTest::newRow("Private & OHS") << int(TClientView::PrivateAndOHS) << "edit";
+    QTest::newRow("Company") << int(TClientView::Company) << "company";
+    QTest::newRow("Insurance") << int(TClientView::Insurance) << "insured";
+}
+
+void TstShell::RowStylePerView()
+{
+    QFETCH(int, view);
+    QFETCH(QString, style);
+    const TClientRowStyle rowStyle = ClientRowStyleFor(TClientView(view));
+    QCOMPARE(ClientRowStyleName(rowStyle), style);
+    QVERIFY(ClientRowColour(rowStyle).isValid());
+    // A view that narrows the list is told apart from the whole list by its colour.
+    if (style != "edit")
+        QVERIFY(ClientRowColour(rowStyle) != ClientRowColour(TClientRowStyle::Edit));
+    // The OHS view agrees with the client table's OHS colour ($F7EAD9).
+    if (view == int(TClientView::OHS))
+        QCOMPARE(ClientRowColour(rowStyle), QColor(0xD9, 0xEA, 0xF7));
 }
 
 QTEST_APPLESS_MAIN(TstShell)
