@@ -1,4 +1,5 @@
 #include "clients/ui/SearchForm.h"
+#include "widgets/TDataGrid.h"
 #include "app/ClientSelectGrid.h"
 #include "app/MainForm.h"
 #include "app/TDemoPractice.h"
