@@ -1,9 +1,8 @@
-#include "clients/ui/SearchForm.h"
-#include "widgets/TDataGrid.h"
 #include "app/ClientSelectGrid.h"
 #include "app/MainForm.h"
 #include "app/TDemoPractice.h"
 #include "app/TProgramStart.h"
+#include "clients/ui/SearchForm.h"
 #include "core/data/TDataset.h"
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
@@ -16,9 +15,10 @@
 #include "core/settings/TSettings.h"
 #include "core/shell/Appearance.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TTestDatabase.h"
+#include "widgets/TDataGrid.h"
 #include "widgets/TRichTextEdit.h"
 #include "widgets/TSpellChecker.h"
-#include "tests/support/TTestDatabase.h"
 
 #include <QAction>
 #include <QApplication>
