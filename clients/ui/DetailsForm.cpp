@@ -496,6 +496,8 @@ void TfrmDetails::FormCreate()
         for (int column = 0; column < model->columnCount(); ++column)
             List()->View()->setColumnHidden(column, column != name);
     }
+    // With one column shown, it takes the list's whole width rather than leaving names cut short.
+    List()->SetAutoColumnWidth(true);
 
     for (TDataset* detail : {&dm.Appointments, &dm.MailOuts})
         if (!detail->IsOpen())
