@@ -119,6 +119,7 @@ void TfrmData::FormShow()
     if (m_context.Data)
         FilterTags(m_context.Data->Tags, QString(), false, false);
     m_firstShow = false;
+    m_list->ShowSourceRow(m_dataset.CurrentRow());
     if (Host())
         Host()->NavigatorChanged();
 }
@@ -131,6 +132,8 @@ void TfrmData::InstallHandlers()
     m_shown.Subscribe(events.AfterInsert, [this](TDataset& ds) { dfAfterInsert(ds); });
     m_shown.Subscribe(events.AfterPost, [this](TDataset& ds) { dfAfterPost(ds); });
     m_shown.Subscribe(events.BeforePost, [this](TDataset& ds) { dfBeforePost(ds); });
+    // The list marks the row the card shows, however the dataset got there (navigator, client strip, search).
+    m_shown.Subscribe(events.AfterScroll, [this](TDataset& ds) { m_list->ShowSourceRow(ds.CurrentRow()); });
 }
 
 void TfrmData::FormHide()

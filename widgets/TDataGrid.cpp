@@ -665,6 +665,26 @@ int TDataGrid::CurrentSourceRow() const
     return m_memoryFilter ? m_memoryFilter->mapToSource(flat).row() : flat.row();
 }
 
+void TDataGrid::ShowSourceRow(int row)
+{
+    QAbstractItemModel* flat = FlatModel();
+    if (!flat || !m_source || row < 0 || row >= m_source->rowCount())
+        return;
+    const QModelIndex source = m_source->index(row, 0);
+    const QModelIndex flatIndex = m_memoryFilter ? m_memoryFilter->mapFromSource(source) : source;
+    const QModelIndex target = ViewIndexOfFlat(flatIndex);
+    if (!target.isValid())
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid() && current.row() == target.row() && current.parent() == target.parent())
+        return;
+    if (target.parent().isValid())
+        m_view->expand(target.parent());
+    m_view->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    m_view->scrollTo(target);
+}
+
 bool TDataGrid::IncrementalSearch(const QString& text)
 {
     QAbstractItemModel* flat = FlatModel();

@@ -107,6 +107,8 @@ public:
     // reading further rows as needed. False when there is none.
     bool IncrementalSearch(const QString& text);
     int CurrentSourceRow() const;
+    // Makes the dataset's row `row` the grid's current one and scrolls to it, when the grid has read it.
+    void ShowSourceRow(int row);
 
     void SetAutoColumnWidth(bool on);
     bool AutoColumnWidth() const { return m_autoWidth; }
