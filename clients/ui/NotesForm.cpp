@@ -1,4 +1,5 @@
 #include "clients/ui/NotesForm.h"
+#include "clients/ui/CardParts.h"
 
 #include "clients/Notes.h"
 #include "core/data/TDataset.h"
@@ -26,37 +27,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-// Blobs (a picture, a note's rich text) are read in the card, not as a column of the list.
-void HideListColumn(TDataGrid* list, TDataset& dataset, const QString& field)
-{
-    const auto hide = [list, &dataset, field] {
-        const int column = int(dataset.DisplayFields().indexOf(dataset.FindField(field)));
-        if (column >= 0)
-            list->View()->setColumnHidden(column, true);
-    };
-    hide();
-    if (QAbstractItemModel* model = list->View()->model()) {
-        QObject::connect(model, &QAbstractItemModel::modelReset, list, hide);
-        QObject::connect(model, &QAbstractItemModel::layoutChanged, list, hide);
-        QObject::connect(model, &QAbstractItemModel::columnsInserted, list, hide);
-    }
-}
-
-// A card row; the code lists of lookups are given where a row has one.
-TCardRow Row(const char* field, const char* caption, TCardEditorKind kind = TCardEditorKind::Text,
-             const QList<QPair<QString, QString>>& items = {})
-{
-    TCardRow row;
-    row.FieldName = QString::fromLatin1(field);
-    row.Caption = QString::fromLatin1(caption);
-    row.Kind = kind;
-    row.LookupItems = items;
-    return row;
-}
-
-} // namespace
+using CardParts::Row;
+using CardParts::HideListColumn;
 
 TfrmNotes::TfrmNotes(const TFormContext& context, QWidget* parent)
     : TfrmData(context, context.Data->Notes, parent)

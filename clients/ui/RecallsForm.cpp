@@ -1,25 +1,12 @@
 #include "clients/ui/RecallsForm.h"
+#include "clients/ui/CardParts.h"
 
 #include "core/data/TDataset.h"
 #include "core/dm/TdmData.h"
 #include "core/shell/CommandGroups.h"
 #include "widgets/TRecordCard.h"
 
-namespace {
-
-// A card row; the code lists of lookups are given where a row has one.
-TCardRow Row(const char* field, const char* caption, TCardEditorKind kind = TCardEditorKind::Text,
-             const QList<QPair<QString, QString>>& items = {})
-{
-    TCardRow row;
-    row.FieldName = QString::fromLatin1(field);
-    row.Caption = QString::fromLatin1(caption);
-    row.Kind = kind;
-    row.LookupItems = items;
-    return row;
-}
-
-} // namespace
+using CardParts::Row;
 
 TfrmRecalls::TfrmRecalls(const TFormContext& context, QWidget* parent)
     : TfrmData(context, context.Data->Recalls, parent)
