@@ -1379,26 +1379,7 @@ void TfrmMain::ViewChange(bool reopen)
 
 TClientFacts TfrmMain::CurrentClientFacts() const
 {
-    const TDataset& c = m_dm.Clients;
-    auto text = [&c](const char* name) { return c.FieldValue(QString::fromLatin1(name)).toString().trimmed(); };
-    auto flag = [&c](const char* name) -> std::optional<bool> {
-        const QVariant value = c.FieldValue(QString::fromLatin1(name));
-        if (value.isNull() || value.toString().isEmpty())
-            return std::nullopt;
-        return value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == QLatin1String("T");
-    };
-    TClientFacts facts;
-    facts.AddressName = text("ADDRESS_NAME");
-    facts.ListName = text("LIST_NAME");
-    facts.HasOhsNumber = !text("OHS_NUMBER").isEmpty();
-    facts.Complex = flag("COMPLEX").value_or(false);
-    facts.HasCompany = !c.FieldValue(QStringLiteral("COMPANY_PK")).isNull();
-    facts.HasInsurer = !c.FieldValue(QStringLiteral("INSURER_PK")).isNull();
-    facts.MaintenanceDate = c.FieldValue(QStringLiteral("MAINTENANCE_DATE")).toDate();
-    facts.MaintenanceExpires = c.FieldValue(QStringLiteral("MAINTENANCE_EXPIRES")).toDate();
-    facts.Eligible = flag("ELIGIBLE");
-    facts.Active = flag("ACTIVE_CLIENT");
-    return facts;
+    return ClientFactsOf(m_dm.Clients);
 }
 
 void TfrmMain::ShowCurrentClient(bool force)

@@ -184,29 +184,6 @@ QTableView* MakeList(QWidget* parent, const QString& name)
     return view;
 }
 
-TClientFacts FactsOf(const TDataset& c)
-{
-    auto text = [&c](const char* name) { return c.FieldValue(QString::fromLatin1(name)).toString().trimmed(); };
-    auto flag = [&c](const char* name) -> std::optional<bool> {
-        const QVariant value = c.FieldValue(QString::fromLatin1(name));
-        if (value.isNull() || value.toString().isEmpty())
-            return std::nullopt;
-        return value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == QLatin1String("T");
-    };
-    TClientFacts facts;
-    facts.AddressName = text("ADDRESS_NAME");
-    facts.ListName = text("LIST_NAME");
-    facts.HasOhsNumber = !text("OHS_NUMBER").isEmpty();
-    facts.Complex = flag("COMPLEX").value_or(false);
-    facts.HasCompany = !c.FieldValue(QStringLiteral("COMPANY_PK")).isNull();
-    facts.HasInsurer = !c.FieldValue(QStringLiteral("INSURER_PK")).isNull();
-    facts.MaintenanceDate = c.FieldValue(QStringLiteral("MAINTENANCE_DATE")).toDate();
-    facts.MaintenanceExpires = c.FieldValue(QStringLiteral("MAINTENANCE_EXPIRES")).toDate();
-    facts.Eligible = flag("ELIGIBLE");
-    facts.Active = flag("ACTIVE_CLIENT");
-    return facts;
-}
-
 } // namespace
 
 TClientCardStyle ClientCardStyle(const TClientFacts& client)
@@ -571,13 +548,13 @@ void TfrmDetails::ShowAlert()
 
 void TfrmDetails::ApplyStyle()
 {
-    m_style = ClientCardStyle(FactsOf(Dataset()));
+    m_style = ClientCardStyle(ClientFactsOf(Dataset()));
     QPalette shade = Card()->Tree()->palette();
     shade.setColor(QPalette::Base, ClientCardColour(m_style));
     shade.setColor(QPalette::Text, m_style == TClientCardStyle::Inactive ? QColor(0x70, 0x70, 0x70)
                                                                           : palette().color(QPalette::Text));
     Card()->Tree()->setPalette(shade);
-    Card()->setToolTip(ClientKind(FactsOf(Dataset()), QDate::currentDate()));
+    Card()->setToolTip(ClientKind(ClientFactsOf(Dataset()), QDate::currentDate()));
 }
 
 void TfrmDetails::HighlightAttention()

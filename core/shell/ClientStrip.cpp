@@ -1,6 +1,30 @@
 #include "core/shell/ClientStrip.h"
 
+#include "core/data/TDataset.h"
 #include "core/routines/TextRoutines.h"
+
+TClientFacts ClientFactsOf(const TDataset& c)
+{
+    auto text = [&c](const char* name) { return c.FieldValue(QString::fromLatin1(name)).toString().trimmed(); };
+    auto flag = [&c](const char* name) -> std::optional<bool> {
+        const QVariant value = c.FieldValue(QString::fromLatin1(name));
+        if (value.isNull() || value.toString().isEmpty())
+            return std::nullopt;
+        return value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == QLatin1String("T");
+    };
+    TClientFacts facts;
+    facts.AddressName = text("ADDRESS_NAME");
+    facts.ListName = text("LIST_NAME");
+    facts.HasOhsNumber = !text("OHS_NUMBER").isEmpty();
+    facts.Complex = flag("COMPLEX").value_or(false);
+    facts.HasCompany = !c.FieldValue(QStringLiteral("COMPANY_PK")).isNull();
+    facts.HasInsurer = !c.FieldValue(QStringLiteral("INSURER_PK")).isNull();
+    facts.MaintenanceDate = c.FieldValue(QStringLiteral("MAINTENANCE_DATE")).toDate();
+    facts.MaintenanceExpires = c.FieldValue(QStringLiteral("MAINTENANCE_EXPIRES")).toDate();
+    facts.Eligible = flag("ELIGIBLE");
+    facts.Active = flag("ACTIVE_CLIENT");
+    return facts;
+}
 
 QString ClientKind(const TClientFacts& client, QDate today)
 {

@@ -24,6 +24,10 @@ struct TClientFacts
     QString Location; // the client's site, empty when none is found
 };
 
+class TDataset;
+// The facts of the client on the current row of a dataset of client rows (CLIENTS' columns).
+TClientFacts ClientFactsOf(const TDataset& clients);
+
 // "Private", "OHS - Complex: Maintenance has expired!", "Inactive Client - Company", ...; empty without an
 // address name.
 QString ClientKind(const TClientFacts& client, QDate today);
