@@ -15,13 +15,18 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QHash>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSignalBlocker>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -195,7 +200,10 @@ protected:
     void ShowValue(const QVariant& value) override
     {
         const QDate date = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        m_edit->SetDate(date);
+        // Setting the same text again still repaints the editor: stepping between clients would redraw
+        // every date row of the card.
+        if (m_edit->text() != TDateEdit::Text(date))
+            m_edit->SetDate(date);
         m_edit->setModified(false);
     }
 
@@ -247,7 +255,8 @@ protected:
             text = FormatFloat(QStringLiteral("#,##0.00"), value.value<TDecimal>());
         else if (value.isValid() && !value.isNull())
             text = value.toString();
-        m_edit->setText(text);
+        if (m_edit->text() != text)
+            m_edit->setText(text);
         m_edit->setModified(false);
     }
 
@@ -292,33 +301,78 @@ public:
     TLookupEditor(TDataset& dataset, const TCardRow& row, QWidget* parent)
         : TFieldEditor(dataset, row), m_combo(new QComboBox(parent))
     {
-        m_combo->addItem(QString(), QVariant());
-        for (const auto& [value, text] : row.LookupItems)
-            m_combo->addItem(text, value);
+        Fill(false);
         QObject::connect(m_combo, &QComboBox::activated, this, [this](int index) {
+            // Going into edit may narrow the list under the pick: the value is taken first, and a code the
+            // narrower list does not offer is not written (an inactive site picked from the browsing list).
+            const QVariant value = m_combo->itemData(index);
             BeginEdit();
-            Write(m_combo->itemData(index));
+            if (m_row.EditingItems && !value.toString().isEmpty() && !Offers(*m_row.EditingItems, value.toString())) {
+                Show();
+                return;
+            }
+            Write(value);
         });
         Show();
     }
     QWidget* Widget() const override { return m_combo; }
     QString Text() const override { return m_combo->currentText(); }
+    void SetEditing(bool editing) override
+    {
+        // Only a row with a narrower list while editing changes its entries, and only when the state does.
+        if (!m_row.EditingItems || editing == m_editing)
+            return;
+        Fill(editing);
+        Show();
+    }
 
 protected:
     void ShowValue(const QVariant& value) override
     {
         const QString code = value.toString();
-        int index = code.isEmpty() ? 0 : m_combo->findData(code);
+        // By the index of codes: a long list (the address book's doctors) is not searched on every step.
+        int index = code.isEmpty() ? 0 : m_indexOf.value(code, -1);
         if (index < 0) {
-            // A code no longer in the list is still the row's value: show it as it is.
-            m_combo->addItem(code, code);
+            // A code the list does not offer now is still the row's value: show it by its text where the
+            // whole list knows it (an inactive site while editing), else as it is.
+            QString text = code;
+            for (const auto& [known, caption] : m_row.LookupItems)
+                if (known == code)
+                    text = caption;
+            m_combo->addItem(text, code);
             index = m_combo->count() - 1;
+            m_indexOf.insert(code, index);
         }
-        m_combo->setCurrentIndex(index);
+        if (m_combo->currentIndex() != index)
+            m_combo->setCurrentIndex(index);
     }
 
 private:
+    static bool Offers(const QList<QPair<QString, QString>>& items, const QString& code)
+    {
+        for (const auto& item : items)
+            if (item.first == code)
+                return true;
+        return false;
+    }
+
+    void Fill(bool editing)
+    {
+        m_editing = editing;
+        const QSignalBlocker blocker(m_combo);
+        m_combo->clear();
+        m_indexOf.clear();
+        m_combo->addItem(QString(), QVariant());
+        for (const auto& [value, text] : editing && m_row.EditingItems ? *m_row.EditingItems : m_row.LookupItems) {
+            if (!m_indexOf.contains(value))
+                m_indexOf.insert(value, m_combo->count());
+            m_combo->addItem(text, value);
+        }
+    }
+
     QComboBox* m_combo;
+    QHash<QString, int> m_indexOf;
+    bool m_editing = false;
 };
 
 class TRichTextEditor : public TFieldEditor
@@ -429,6 +483,24 @@ TRecordCard::TRecordCard(QWidget* parent) : QWidget(parent), m_factory(DefaultCa
     m_tree->addAction(print);
 }
 
+void TRecordCard::AddButton(QAction* action)
+{
+    if (!m_buttons) {
+        m_buttons = new QWidget(this);
+        m_buttons->setObjectName(QStringLiteral("CardButtons"));
+        auto* strip = new QHBoxLayout(m_buttons);
+        strip->setContentsMargins(2, 2, 2, 2);
+        strip->addStretch(1);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_buttons);
+    }
+    auto* button = new QToolButton(m_buttons);
+    button->setObjectName(action->objectName().isEmpty() ? QString() : QStringLiteral("btn") + action->objectName());
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* strip = static_cast<QHBoxLayout*>(m_buttons->layout());
+    strip->insertWidget(strip->count() - 1, button);
+}
+
 TRecordCard::~TRecordCard()
 {
     for (const auto& c : m_connections)
@@ -486,6 +558,15 @@ void TRecordCard::SetDataset(TDataset* dataset)
             entry->Editor = m_factory(entry->Row, *dataset, m_tree);
             QWidget* widget = entry->Editor->Widget();
             widget->setObjectName(entry->Row.FieldName);
+            // The editors sit in the card's cells as in-place editors: without frames of their own, and
+            // opaque, so that a value shown anew repaints its editor alone and not the card behind it too
+            // (stepping from client to client changes most rows at once).
+            if (auto* line = qobject_cast<QLineEdit*>(widget))
+                line->setFrame(false);
+            else if (auto* combo = qobject_cast<QComboBox*>(widget))
+                combo->setFrame(false);
+            widget->setBackgroundRole(QPalette::Base);
+            widget->setAutoFillBackground(true);
             m_tree->setItemWidget(entry->Item, 1, widget);
         }
     }

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -22,7 +23,8 @@ enum class TCardEditorKind { Text, Memo, Date, Money, Check, Lookup, RichText };
 
 // One row of a record card: the field it edits, its caption, its editor, the category it sits under (none:
 // at the top level), its ear tag (1 left ear, 2 right ear: drawn in the ear's colour while browsing) and, for
-// a lookup, the code list offered (value, text).
+// a lookup, the code list offered (value, text). A lookup may offer fewer codes while the record is edited
+// (only the active sites, say) than it knows for showing stored rows: EditingItems, when given.
 struct TCardRow
 {
     QString FieldName;
@@ -31,6 +33,7 @@ struct TCardRow
     QString Category;
     int EarTag = 0;
     QList<QPair<QString, QString>> LookupItems;
+    std::optional<QList<QPair<QString, QString>>> EditingItems;
 };
 
 // A row's editor as the card holds it. The editor binds itself to the dataset: it shows the current row,
@@ -76,6 +79,8 @@ public:
     TDataset* Dataset() const;
 
     QTreeWidget* Tree() const { return m_tree; }
+    // A button over the card for one of the screen's actions; the strip shows once it holds one.
+    void AddButton(QAction* action);
     TCardEditor* Editor(const QString& fieldName) const;
     // The row is shown: its field exists and the user has not hidden it.
     bool IsRowVisible(const QString& fieldName) const;
@@ -120,6 +125,7 @@ private:
     void UpdateVisibility();
 
     QTreeWidget* m_tree;
+    QWidget* m_buttons = nullptr;
     QAction* m_expandAction;
     QPointer<TDataset> m_dataset;
     TCardEditorFactory m_factory;

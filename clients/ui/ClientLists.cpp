@@ -47,6 +47,11 @@ TItems Tags(TConnection& db, const QString& table)
                 {{QStringLiteral("TABLE_NAME"), table.toUpper()}});
 }
 
+TItems AllTags(TConnection& db)
+{
+    return Read(db, QStringLiteral("SELECT TAG, DESCRIPTION FROM TAGS ORDER BY DESCRIPTION"));
+}
+
 TItems Titles(TConnection& db)
 {
     return Read(db, QStringLiteral("SELECT TITLE, TITLE AS CAPTION FROM TITLES ORDER BY 1"));

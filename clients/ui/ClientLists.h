@@ -23,6 +23,8 @@ TItems Sites(TConnection& db, bool activeOnly);
 TItems Practitioners(TConnection& db, bool activeOnly);
 // The active tags of one table, and the tags of no table.
 TItems Tags(TConnection& db, const QString& table);
+// Every tag of every table, active or not: what a stored row may hold.
+TItems AllTags(TConnection& db);
 TItems Titles(TConnection& db);
 TItems ClientTypes(TConnection& db);
 TItems Companies(TConnection& db);

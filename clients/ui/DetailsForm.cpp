@@ -1,5 +1,6 @@
 #include "clients/ui/DetailsForm.h"
 
+#include "clients/AddressCheck.h"
 #include "clients/ClientCopy.h"
 #include "clients/Voucher.h"
 #include "clients/ui/ClientLists.h"
@@ -13,6 +14,7 @@
 #include "platform/ColourNumber.h"
 #include "richtext/TRtfReader.h"
 #include "widgets/TDataGrid.h"
+#include "widgets/TGroupModel.h"
 #include "widgets/TRecordCard.h"
 
 #include <QAction>
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
@@ -144,6 +147,35 @@ private:
     TDatasetModel* m_source;
 };
 
+// The client list: each client on its category's colour, an inactive one greyed. The rows come from the
+// grid's model, flat or grouped, whose source is the client dataset's model.
+class TClientRowPainter : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QModelIndex flat = index;
+        if (const auto* groups = qobject_cast<const TGroupModel*>(index.model())) {
+            if (groups->IsGroup(index))
+                return;
+            flat = groups->MapToSource(index);
+        }
+        const auto* model = qobject_cast<const TDatasetModel*>(flat.model());
+        const TDataset* clients = model ? model->Dataset() : nullptr;
+        if (!clients || !flat.isValid() || flat.row() >= clients->RowCount())
+            return;
+        const TClientCardStyle style = ClientListStyle(ClientFactsAt(*clients, flat.row()));
+        if (style != TClientCardStyle::Private)
+            option->backgroundBrush = ClientCardColour(style);
+        if (style == TClientCardStyle::Inactive)
+            option->palette.setColor(QPalette::Text, QColor(0x70, 0x70, 0x70));
+    }
+};
+
 QString AlertText(const QString& stored)
 {
     // A message written in the rich-text editor is shown as the text it holds.
@@ -198,6 +230,37 @@ TClientCardStyle ClientCardStyle(const TClientFacts& client)
     if (client.HasCompany)
         return TClientCardStyle::Company;
     return TClientCardStyle::Private;
+}
+
+TClientCardStyle ClientListStyle(const TClientFacts& client)
+{
+    if (client.Active.has_value() && !*client.Active)
+        return TClientCardStyle::Inactive;
+    if (client.HasOhsNumber)
+        return client.Complex ? TClientCardStyle::OHSComplex : TClientCardStyle::OHS;
+    if (client.HasCompany)
+        return TClientCardStyle::Company;
+    if (client.HasInsurer)
+        return TClientCardStyle::Insured;
+    return TClientCardStyle::Private;
+}
+
+TClientFacts ClientFactsAt(const TDataset& clients, int row)
+{
+    const auto value = [&](const char* name) { return clients.RowValue(row, QString::fromLatin1(name)); };
+    const auto flag = [&](const char* name) -> std::optional<bool> {
+        const QVariant stored = value(name);
+        if (stored.isNull() || stored.toString().isEmpty())
+            return std::nullopt;
+        return stored.typeId() == QMetaType::Bool ? stored.toBool() : stored.toString() == QLatin1String("T");
+    };
+    TClientFacts facts;
+    facts.HasOhsNumber = !value("OHS_NUMBER").toString().trimmed().isEmpty();
+    facts.Complex = flag("COMPLEX").value_or(false);
+    facts.HasCompany = !value("COMPANY_PK").isNull();
+    facts.HasInsurer = !value("INSURER_PK").isNull();
+    facts.Active = flag("ACTIVE_CLIENT");
+    return facts;
 }
 
 QColor ClientCardColour(TClientCardStyle style)
@@ -320,6 +383,14 @@ TfrmDetails::TfrmDetails(const TFormContext& context, QWidget* parent)
     connect(height, &QAction::triggered, this, [this] { ResetAppointmentListHeight(); });
     Card()->addAction(copy);
     Card()->addAction(height);
+
+    // Checking the address against the postcode list is part of editing it.
+    m_validateAddress = new QAction(QStringLiteral("Validate Address"), this);
+    m_validateAddress->setObjectName(QStringLiteral("ValidateAddress"));
+    m_validateAddress->setToolTip(QStringLiteral("Check the towns and postcodes against the postcode list"));
+    m_validateAddress->setEnabled(false);
+    connect(m_validateAddress, &QAction::triggered, this, [this] { ValidateAddress(); });
+    Card()->AddButton(m_validateAddress);
 }
 
 TfrmDetails::~TfrmDetails()
@@ -340,10 +411,16 @@ void TfrmDetails::AddRows()
             pairs.append({value.toString(), text});
         return pairs;
     };
+    // Stored rows show every site, practitioner and tag; an edit offers only the active ones (and, for
+    // tags, those of this table).
     ClientLists::TItems sites, practitioners, types, companies, insurers, doctors, tags, titles;
+    ClientLists::TItems activeSites, activePractitioners, allTags;
     RunGuarded([&] {
         sites = ClientLists::Sites(db, false);
+        activeSites = ClientLists::Sites(db, true);
         practitioners = ClientLists::Practitioners(db, false);
+        activePractitioners = ClientLists::Practitioners(db, true);
+        allTags = ClientLists::AllTags(db);
         types = ClientLists::ClientTypes(db);
         companies = ClientLists::Companies(db);
         insurers = ClientLists::Insurers(db);
@@ -358,6 +435,7 @@ void TfrmDetails::AddRows()
         const char* Caption;
         K Kind;
         QList<QPair<QString, QString>> Items = {};
+        std::optional<QList<QPair<QString, QString>>> EditingItems = {};
     };
     const QList<std::pair<const char*, QList<TRowDef>>> groups{
         {"Identity",
@@ -394,8 +472,8 @@ void TfrmDetails::AddRows()
           {"FAX", "Fax", K::Text},
           {"EMAIL_ADDRESS", "Email Address", K::Text}}},
         {"Practice",
-         {{"SITE_PK", "Location", K::Lookup, items(sites)},
-          {"PRACTITIONER_PK", "Practitioner", K::Lookup, items(practitioners)},
+         {{"SITE_PK", "Location", K::Lookup, items(sites), items(activeSites)},
+          {"PRACTITIONER_PK", "Practitioner", K::Lookup, items(practitioners), items(activePractitioners)},
           {"CLIENT_TYPE", "Client Type", K::Lookup, items(types)},
           {"TRANSFER", "Transferred/Relocated", K::Lookup,
            {{"I", "To Us - From Another Provider"},
@@ -405,7 +483,7 @@ void TfrmDetails::AddRows()
           {"ACTIVE_CLIENT", "Active", K::Check},
           {"NOTES", "Comment", K::Memo},
           {"ON_MAILING_LIST", "On Mailing List", K::Check},
-          {"TAG", "Tag", K::Lookup, items(tags)}}},
+          {"TAG", "Tag", K::Lookup, items(allTags), items(tags)}}},
         {"Contact",
          {{"CONTACT_NAME", "Contact Name", K::Text},
           {"CONTACT_ADDRESS_LINE_1", "Address Line 1", K::Text},
@@ -446,7 +524,7 @@ void TfrmDetails::AddRows()
         Card()->AddCategory(QString::fromLatin1(category));
         for (const TRowDef& row : rows)
             Card()->AddRow({QString::fromLatin1(row.Field), QString::fromLatin1(row.Caption), row.Kind,
-                            QString::fromLatin1(category), 0, row.Items});
+                            QString::fromLatin1(category), 0, row.Items, row.EditingItems});
     }
 }
 
@@ -475,6 +553,7 @@ void TfrmDetails::FormCreate()
     }
     // With one column shown, it takes the list's whole width rather than leaving names cut short.
     List()->SetAutoColumnWidth(true);
+    List()->View()->setItemDelegate(new TClientRowPainter(List()->View()));
 
     for (TDataset* detail : {&dm.Appointments, &dm.MailOuts})
         if (!detail->IsOpen())
@@ -516,9 +595,13 @@ void TfrmDetails::FormHide()
 void TfrmDetails::dfStateChange(TDataset& dataset)
 {
     TfrmData::dfStateChange(dataset);
-    // The card's own look for the state has been applied; the client's look goes on top when browsing.
+    // The card's own look for the state has been applied (its style sheet and row colours): the client's
+    // look goes on top again.
+    m_styled = false;
+    m_attentionShown.reset();
     ApplyStyle();
     HighlightAttention();
+    m_validateAddress->setEnabled(dataset.IsEditing());
 }
 
 void TfrmDetails::ClientChanged()
@@ -548,28 +631,80 @@ void TfrmDetails::ShowAlert()
 
 void TfrmDetails::ApplyStyle()
 {
-    m_style = ClientCardStyle(ClientFactsOf(Dataset()));
-    QPalette shade = Card()->Tree()->palette();
-    shade.setColor(QPalette::Base, ClientCardColour(m_style));
-    shade.setColor(QPalette::Text, m_style == TClientCardStyle::Inactive ? QColor(0x70, 0x70, 0x70)
-                                                                          : palette().color(QPalette::Text));
-    Card()->Tree()->setPalette(shade);
-    Card()->setToolTip(ClientKind(ClientFactsOf(Dataset()), QDate::currentDate()));
+    const TClientFacts facts = ClientFactsOf(Dataset());
+    const TClientCardStyle style = ClientCardStyle(facts);
+    // A new palette travels to every one of the card's editors: stepping between clients of one category
+    // must not pay for it.
+    if (style != m_style || !m_styled) {
+        m_style = style;
+        m_styled = true;
+        QPalette shade = Card()->Tree()->palette();
+        shade.setColor(QPalette::Base, ClientCardColour(m_style));
+        shade.setColor(QPalette::Text, m_style == TClientCardStyle::Inactive ? QColor(0x70, 0x70, 0x70)
+                                                                              : palette().color(QPalette::Text));
+        Card()->Tree()->setPalette(shade);
+    }
+    const QString kind = ClientKind(facts, QDate::currentDate());
+    if (kind != Card()->toolTip())
+        Card()->setToolTip(kind);
 }
 
 void TfrmDetails::HighlightAttention()
 {
     const bool alert = !Dataset().FieldValue(QStringLiteral("ALERT")).toString().trimmed().isEmpty();
+    const bool highlighted = alert && !Dataset().IsEditing();
+    if (m_attentionShown && *m_attentionShown == highlighted)
+        return;
+    m_attentionShown = highlighted;
     for (QTreeWidgetItemIterator it(Card()->Tree()); *it; ++it) {
         QTreeWidgetItem* item = *it;
         const bool attention = item->text(0) == Attention || (item->parent() && item->parent()->text(0) == Attention);
         if (!attention)
             continue;
-        if (alert && !Dataset().IsEditing())
+        if (highlighted)
             item->setBackground(0, AttentionColour);
         else if (item->parent())
             item->setData(0, Qt::BackgroundRole, QVariant());
     }
+}
+
+void TfrmDetails::ValidateAddress()
+{
+    TDataset& clients = Dataset();
+    if (!clients.IsEditing())
+        return;
+    Card()->CommitEditors();
+    RunGuarded([&clients] {
+        TConnection& db = clients.Session().Connection();
+        QStringList problems;
+        for (const auto& [what, cityField, postcodeField] :
+             {std::tuple{"Address", "CITY", "POSTCODE"}, std::tuple{"Contact Address", "CONTACT_CITY", "CONTACT_POSTCODE"}}) {
+            TField* city = clients.FindField(QString::fromLatin1(cityField));
+            TField* postcode = clients.FindField(QString::fromLatin1(postcodeField));
+            if (!city || !postcode)
+                continue;
+            const QString typedCity = city->Value().toString();
+            const QString typedPostcode = postcode->Value().toString();
+            const AddressCheck::TResult result = AddressCheck::Check(db, typedCity, typedPostcode);
+            // A city with one postcode can correct the address at once.
+            if (result.Verdict == AddressCheck::TVerdict::OtherPostcode && result.Postcodes.size() == 1) {
+                const QString question = AddressCheck::Problem(QString::fromLatin1(what), typedCity, typedPostcode, result) +
+                                         QStringLiteral("\r\rUse %1?").arg(result.Postcodes.first());
+                if (AskChoice(question, TMessageKind::Question, QStringLiteral("&Yes;&No")))
+                    postcode->SetValue(result.Postcodes.first());
+                else
+                    problems << AddressCheck::Problem(QString::fromLatin1(what), typedCity, typedPostcode, result);
+                continue;
+            }
+            const QString problem = AddressCheck::Problem(QString::fromLatin1(what), typedCity, typedPostcode, result);
+            if (!problem.isEmpty())
+                problems << problem;
+        }
+        if (problems.isEmpty())
+            ShowMessageBox(QStringLiteral("The address agrees with the postcode list."), TMessageKind::Information);
+        else
+            ShowMessageBox(problems.join(QStringLiteral("\r")), TMessageKind::Warning);
+    });
 }
 
 void TfrmDetails::CopyToExternalClients()

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QDate;
@@ -12,6 +13,7 @@ class QLabel;
 class QSplitter;
 class QTableView;
 class QTabWidget;
+class TDataset;
 class TDatasetModel;
 struct TClientFacts;
 
@@ -20,6 +22,11 @@ struct TClientFacts;
 enum class TClientCardStyle { Private, Company, Insured, OHS, OHSComplex, Inactive };
 TClientCardStyle ClientCardStyle(const TClientFacts& client);
 QColor ClientCardColour(TClientCardStyle style);
+// How the client list draws a client: by category in the list's order (OHS, then a company before an
+// insurer, then private), greyed when inactive. The colours are the card's, so both say the same.
+TClientCardStyle ClientListStyle(const TClientFacts& client);
+// The facts of the client on one row of a dataset of client rows (what the styles need of them).
+TClientFacts ClientFactsAt(const TDataset& clients, int row);
 
 // The alert that pops up when a client with a message becomes current: a small tool window of its own,
 // captioned with the client's name, that the receptionist can leave open while working.
@@ -60,6 +67,9 @@ public:
     TClientCardStyle CardStyle() const { return m_style; }
 
     void CopyToExternalClients();
+    // "Validate Address" (enabled while the card is edited): the client's and the contact's town and
+    // postcode against the postcode list; a town with one postcode offers to correct the postcode.
+    void ValidateAddress();
     void ResetAppointmentListHeight();
     int AppointmentListHeight() const;
 
@@ -85,7 +95,10 @@ private:
     TDatasetModel* m_appointmentModel = nullptr;
     TDatasetModel* m_mailModel = nullptr;
     QPointer<TfrmAlert> m_alert;
+    QAction* m_validateAddress = nullptr;
     TClientCardStyle m_style = TClientCardStyle::Private;
+    bool m_styled = false;
+    std::optional<bool> m_attentionShown;
     qint64 m_shownClient = -2;
     QMetaObject::Connection m_currentConnection;
     QMetaObject::Connection m_stateConnection;

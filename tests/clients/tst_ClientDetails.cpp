@@ -7,6 +7,9 @@
 #include "widgets/TRecordCard.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using TestSql::Exec;
@@ -75,6 +79,9 @@ private slots:
     void CardStyleOrder_data();
     void CardStyleOrder();
     void ExternalClientsSearchAndLeave();
+    void LookupsOfferOnlyActiveCodesWhileEditing();
+    void ListColoursClientsByCategory();
+    void ValidateAddressWhileEditing();
 };
 
 void TstClientDetails::EditThePhoneAndSave()
@@ -263,6 +270,130 @@ void TstClientDetails::ExternalClientsSearchAndLeave()
     QVERIFY(f.Dm.PMI.First());
     QCOMPARE(f.Dm.PMI.FieldValue("LOOKUP_ID").toString(), QString("A1"));
     QVERIFY(f.Dm.PMI.Sql().Where.isEmpty());
+}
+
+namespace {
+
+QStringList ComboTexts(const QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts << combo->itemText(i);
+    return texts;
+}
+
+} // namespace
+
+void TstClientDetails::LookupsOfferOnlyActiveCodesWhileEditing()
+{
+    TClientFixture f;
+    Exec(f.Db(), "INSERT INTO SITES (SITE_PK, LOCATION, IS_ACTIVE) VALUES (901, 'ALPHA', 'F')");
+    Exec(f.Db(), "INSERT INTO SITES (SITE_PK, LOCATION, IS_ACTIVE) VALUES (902, 'BETA', 'T')");
+    Exec(f.Db(), "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, FAMILY_NAME, GIVEN_NAME, IS_ACTIVE) "
+                 "VALUES (901, 'Retired', 'Rita', 'F')");
+    Exec(f.Db(), "INSERT INTO PRACTITIONERS (PRACTITIONER_PK, FAMILY_NAME, GIVEN_NAME, IS_ACTIVE) "
+                 "VALUES (902, 'Working', 'Wes', 'T')");
+    const qint64 key = f.AddStoredClient("Moss", "May");
+    Exec(f.Db(), "UPDATE CLIENTS SET SITE_PK = 901, PRACTITIONER_PK = 901 WHERE CLIENT_PK = :K", {{"K", key}});
+    f.Dm.Clients.Refresh();
+    TDetails details(f);
+    QVERIFY(details.GoTo(key));
+    auto* site = qobject_cast<QComboBox*>(details.Form->Card()->Editor("SITE_PK")->Widget());
+    auto* practitioner = qobject_cast<QComboBox*>(details.Form->Card()->Editor("PRACTITIONER_PK")->Widget());
+    QVERIFY(site && practitioner);
+    // Browsing: every code, so that the inactive site the client holds shows by its name.
+    QCOMPARE(site->currentText(), QString("ALPHA"));
+    QVERIFY(ComboTexts(site).contains("BETA"));
+    QCOMPARE(ComboTexts(practitioner).filter("Retired").size(), 1);
+
+    QVERIFY(site->findData("901") < site->findData("902"));
+
+    // Editing: the active ones only; the client's own inactive values still show, after the list.
+    QVERIFY(RunGuarded([&] { f.Dm.Clients.Edit(); }));
+    QCOMPARE(site->currentText(), QString("ALPHA"));
+    QCOMPARE(site->findData("901"), site->count() - 1);
+    QVERIFY(site->findData("902") > 0);
+    QCOMPARE(practitioner->findData("901"), practitioner->count() - 1);
+    QVERIFY(practitioner->findData("902") > 0);
+    // Picking the active site writes it; after the cancel the whole list is back.
+    emit site->activated(site->findData("902"));
+    QCOMPARE(f.Dm.Clients.FieldValue("SITE_PK").toLongLong(), 902);
+    f.Messages.Answer(true);
+    QVERIFY(RunGuarded([&] { f.Dm.Clients.Cancel(); }));
+    QCOMPARE(site->currentText(), QString("ALPHA"));
+    QVERIFY(site->findData("901") < site->findData("902"));
+}
+
+void TstClientDetails::ListColoursClientsByCategory()
+{
+    TClientFixture f;
+    // One client of each category, named so that the list shows them in this order.
+    const qint64 ohs = f.AddStoredClient("Aa", "Ohs", "ABCDE12345");
+    const qint64 company = f.AddStoredClient("Ab", "Company");
+    const qint64 insured = f.AddStoredClient("Ac", "Insured");
+    const qint64 inactive = f.AddStoredClient("Ad", "Inactive");
+    const qint64 both = f.AddStoredClient("Ae", "Both");
+    f.AddStoredClient("Af", "Private");
+    Exec(f.Db(), "UPDATE CLIENTS SET COMPANY_PK = 5 WHERE CLIENT_PK IN (:A, :B)", {{"A", company}, {"B", both}});
+    Exec(f.Db(), "UPDATE CLIENTS SET INSURER_PK = 6 WHERE CLIENT_PK IN (:A, :B)", {{"A", insured}, {"B", both}});
+    Exec(f.Db(), "UPDATE CLIENTS SET ACTIVE_CLIENT = 'F', OHS_NUMBER = 'XYZAB12345' WHERE CLIENT_PK = :K",
+         {{"K", inactive}});
+    Q_UNUSED(ohs);
+    f.Dm.Clients.Refresh();
+    TDetails details(f);
+    QTreeView* view = details.Form->List()->View();
+    QTRY_VERIFY(view->model()->rowCount() >= 6);
+    // The list's rows as drawn, each sampled right of its name (the current row's selection aside).
+    QVERIFY(details.GoTo(ohs));
+    QCoreApplication::processEvents();
+    view->clearSelection();
+    view->setCurrentIndex({});
+    const QImage drawn = view->viewport()->grab().toImage();
+    const auto colourOf = [&](int row) {
+        const QRect cell = view->visualRect(view->model()->index(row, view->header()->logicalIndexAt(5)));
+        return QColor(drawn.pixel(cell.right() - 3, cell.center().y()));
+    };
+    QCOMPARE(colourOf(0), ClientCardColour(TClientCardStyle::OHS));
+    QCOMPARE(colourOf(1), ClientCardColour(TClientCardStyle::Company));
+    QCOMPARE(colourOf(2), ClientCardColour(TClientCardStyle::Insured));
+    QCOMPARE(colourOf(3), ClientCardColour(TClientCardStyle::Inactive));
+    // The list puts a company before an insurer (the card does the opposite).
+    QCOMPARE(colourOf(4), ClientCardColour(TClientCardStyle::Company));
+    // A private client keeps the list's own (alternating) colour.
+    QCOMPARE(colourOf(5), view->palette().color(QPalette::AlternateBase));
+}
+
+void TstClientDetails::ValidateAddressWhileEditing()
+{
+    TClientFixture f;
+    Exec(f.Db(), "INSERT INTO POSTCODES (LOCATION, POSTCODE) VALUES ('BONDI', '2026')");
+    const qint64 key = f.AddStoredClient("Page", "Pat");
+    f.Dm.Clients.Refresh();
+    TDetails details(f);
+    QVERIFY(details.GoTo(key));
+    auto* validate = details.Form->findChild<QAction*>("ValidateAddress");
+    QVERIFY(validate && details.Form->Card()->findChild<QToolButton*>("btnValidateAddress"));
+    QVERIFY(!validate->isEnabled());
+
+    QVERIFY(RunGuarded([&] {
+        f.Dm.Clients.Edit();
+        f.Dm.Clients.FieldByName("CITY").SetValue("Bondi");
+        f.Dm.Clients.FieldByName("POSTCODE").SetValue("2000");
+        f.Dm.Clients.FieldByName("CONTACT_CITY").SetValue("Nowhere");
+    }));
+    QVERIFY(validate->isEnabled());
+    f.Messages.Answer(true);
+    validate->trigger();
+    QCOMPARE(f.Messages.Texts().value(0), QString("Address: the postcode of BONDI is 2026, not 2000.\r\rUse 2026?"));
+    QCOMPARE(f.Dm.Clients.FieldValue("POSTCODE").toString(), QString("2026"));
+    QCOMPARE(f.Messages.Texts().value(1), QString("Contact Address: \"NOWHERE\" is not in the postcode list."));
+
+    f.Messages.Clear();
+    QVERIFY(RunGuarded([&] { f.Dm.Clients.FieldByName("CONTACT_CITY").SetValue(QVariant()); }));
+    validate->trigger();
+    QCOMPARE(f.Messages.Texts(), QStringList{"The address agrees with the postcode list."});
+    QVERIFY(RunGuarded([&] { f.Dm.Clients.Post(); }));
+    QVERIFY(!validate->isEnabled());
 }
 
 QTEST_MAIN(TstClientDetails)
