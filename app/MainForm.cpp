@@ -2,6 +2,7 @@
 
 #include "app/AboutForm.h"
 #include "clients/ClientRules.h"
+#include "clients/ui/AddAddressForm.h"
 #include "clients/ui/DetailsForm.h"
 #include "clients/ui/ExternalClientsForm.h"
 #include "clients/ui/SearchForm.h"
@@ -213,6 +214,14 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     RegisterWorkArea(QStringLiteral("frmDetails"), [this](QWidget* parent) { return new TfrmDetails(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmExternalClients"),
                      [this](QWidget* parent) { return new TfrmExternalClients(FormContext(), parent); });
+    // The new-address button: "Add Address", then the address book is read again for the new entry.
+    AddCommand(QStringLiteral("dxbNewAddress"), QStringLiteral("Add Address"), [this] {
+        if (!m_context.ClientRules)
+            return;
+        TfrmAddAddress dialog(m_dm, m_context.ClientRules->Cipher(), this);
+        if (dialog.exec() == QDialog::Accepted && m_dm.Address_Book.IsOpen())
+            m_dm.Address_Book.Refresh();
+    });
     // Clients: notes, recalls, recall codes (in place of the plain code list) and documents.
     RegisterWorkArea(QStringLiteral("frmNotes"), [this](QWidget* parent) { return new TfrmNotes(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmRecalls"),
@@ -1240,7 +1249,7 @@ void TfrmMain::UpdateCommandStates()
             else
                 enabled = open;
         } else if (name.startsWith(QLatin1String("cx")) || name == QLatin1String("dxbLookupClient") ||
-                   name == QLatin1String("dxbExternalID")) {
+                   name == QLatin1String("dxbExternalID") || name == QLatin1String("dxbNewAddress")) {
             enabled = true;
         } else if (op != TOperation::None) {
             enabled = form && (form->CanPerform(op, name) || FirstRichTextEditor(op));

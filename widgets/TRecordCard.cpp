@@ -567,6 +567,8 @@ void TRecordCard::SetDataset(TDataset* dataset)
                 combo->setFrame(false);
             widget->setBackgroundRole(QPalette::Base);
             widget->setAutoFillBackground(true);
+            // The editing look's style sheet makes frameless editors lower: the rows keep their height.
+            widget->setMinimumHeight(widget->sizeHint().height());
             m_tree->setItemWidget(entry->Item, 1, widget);
         }
     }

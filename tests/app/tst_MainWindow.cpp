@@ -2,6 +2,7 @@
 #include "app/MainForm.h"
 #include "app/TDemoPractice.h"
 #include "app/TProgramStart.h"
+#include "clients/ui/AddAddressForm.h"
 #include "clients/ui/SearchForm.h"
 #include "core/data/TDataset.h"
 #include "core/db/TConnection.h"
@@ -32,6 +33,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
@@ -112,6 +114,7 @@ private slots:
     void SelectClientGridChoosesAndKeepsNoRow();
     void SpellingWorksOnTheFirstEditor();
     void MissingPdfFormIsNamed();
+    void NewAddressButtonAddsToTheAddressBook();
 
 private:
     TfrmMain* MakeWindow();
@@ -199,6 +202,7 @@ TfrmMain* TstMainWindow::MakeWindow()
     context.ProfileFolder = m_start->Folders().Profile;
     context.ReportFolder = m_start->Folders().Report;
     context.DatabasePath = m_database->Path();
+    context.ClientRules = m_start->ClientRules();
     m_window = std::make_unique<TfrmMain>(context);
     m_window->AskPendingBatch = [this](const QString& text) {
         m_pendingTexts << text;
@@ -796,6 +800,30 @@ void TstMainWindow::MissingPdfFormIsNamed()
     QVERIFY(pdf.remove());
     form->trigger();
     QCOMPARE(m_messages->Texts(), QStringList{"Hearing Aid Consent.pdf not found!"});
+}
+
+void TstMainWindow::NewAddressButtonAddsToTheAddressBook()
+{
+    TfrmMain* window = MakeWindow();
+    // The button stands on the toolbar of the hearing test screens (here a stand-in).
+    window->RegisterWorkArea("frmTests", [](QWidget* parent) { return new TfrmProbe("TfrmTests", nullptr, parent); });
+    window->OpenWorkArea("frmTests");
+    QAction* newAddress = Action("dxbNewAddress");
+    QVERIFY(newAddress->isVisible());
+    QVERIFY(newAddress->isEnabled());
+    const qint64 before = Count(m_start->Connection(), "SELECT COUNT(*) FROM ADDRESS_BOOK");
+    // The dialog is modal: it is filled and saved once it shows.
+    QTimer::singleShot(0, window, [] {
+        auto* dialog = qobject_cast<TfrmAddAddress*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        qobject_cast<QLineEdit*>(dialog->RowEditor("FAMILY_NAME"))->setText("Referrer");
+        qobject_cast<QLineEdit*>(dialog->RowEditor("GIVEN_NAME"))->setText("Rhonda");
+        dialog->Save();
+    });
+    newAddress->trigger();
+    QCOMPARE(Count(m_start->Connection(), "SELECT COUNT(*) FROM ADDRESS_BOOK"), before + 1);
+    QCOMPARE(Count(m_start->Connection(), "SELECT COUNT(*) FROM ADDRESS_BOOK WHERE FAMILY_NAME = 'Referrer'"), 1);
 }
 
 QTEST_MAIN(TstMainWindow)
