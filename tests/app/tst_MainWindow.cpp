@@ -735,7 +735,7 @@ void TstMainWindow::StretchToolbarsKeepsCloseAndHelpLast()
     QCOMPARE(toolbar->actions().last(), Action("dxbCloseWindow"));
     Action("dxbStretchToolbars")->trigger();
     QCOMPARE(toolbar->actions().first(), Action("dxbCloseWindow"));
-    QVERIFY(!toolbar->widgetForAction(Action("ToolbarStretchAction"))->isVisible());
+    QTRY_VERIFY(!toolbar->widgetForAction(Action("ToolbarStretchAction"))->isVisible());
 }
 
 // Saving the options tells the running window: the practice's values it read at start, the speech
