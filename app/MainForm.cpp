@@ -1804,12 +1804,17 @@ void TfrmMain::SetStretchToolbars(bool on)
     m_toolbarSpacer->setVisible(on);
     if (on) {
         m_toolbar->addAction(close);
+        // The separator that set "Close" apart from the commands would lead the bar.
+        if (QAction* first = m_toolbar->actions().first(); first->isSeparator())
+            first->setVisible(false);
     } else {
         const QList<QAction*> actions = m_toolbar->actions();
         m_toolbar->insertAction(actions.isEmpty() || actions.first() == close ? nullptr : actions.first(),
                                 close);
         if (m_toolbar->actions().first() != close)
             m_toolbar->insertAction(m_toolbar->actions().first(), close);
+        if (QAction* next = m_toolbar->actions().value(1); next && next->isSeparator())
+            next->setVisible(true);
     }
     // Menus added later (by a subsystem's registration) go before Help, which stays last.
     if (QMenu* help = menuBar()->findChild<QMenu*>(QStringLiteral("HelpMenu"));

@@ -718,6 +718,7 @@ void TstMainWindow::StretchToolbarsKeepsCloseAndHelpLast()
     Action("dxbStretchToolbars")->trigger();
     QVERIFY(window->StretchToolbars());
     QCOMPARE(toolbar->actions().last(), close);
+    QVERIFY(!toolbar->actions().first()->isVisible());
     QCOMPARE(window->menuBar()->actions().last(), window->findChild<QMenu*>("HelpMenu")->menuAction());
     // The spare room lies before "Close", which ends at the toolbar's far edge.
     QWidget* button = toolbar->widgetForAction(close);
@@ -735,6 +736,7 @@ void TstMainWindow::StretchToolbarsKeepsCloseAndHelpLast()
     QCOMPARE(toolbar->actions().last(), Action("dxbCloseWindow"));
     Action("dxbStretchToolbars")->trigger();
     QCOMPARE(toolbar->actions().first(), Action("dxbCloseWindow"));
+    QVERIFY(toolbar->actions().at(1)->isSeparator() && toolbar->actions().at(1)->isVisible());
     QTRY_VERIFY(!toolbar->widgetForAction(Action("ToolbarStretchAction"))->isVisible());
 }
 
