@@ -280,6 +280,8 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     m_layout->AddProperty(m_commands.value(QStringLiteral("ShowSplitter")), "checked");
     m_layout->AddProperty(m_commands.value(QStringLiteral("ShowOpenWorkareaList")), "checked");
     m_layout->AddProperty(m_commands.value(QStringLiteral("ShowSelectClient1")), "checked");
+    m_layout->AddProperty(m_commands.value(QStringLiteral("dxbStretchToolbars")), "checked");
+    m_layout->AddProperty(this, "CheckBoxesLeft");
 
     ReadSettings();
     RefreshRecentList();
@@ -321,6 +323,18 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     m_baseCaption = BaseCaption(m_productVersion, m_context.Settings->ReadText(Setting::ServerName),
                                 m_dbNameInTitle, m_context.DatabasePath);
     setWindowTitle(m_baseCaption);
+    m_clientCounter = std::make_unique<TClientCounter>(m_dm.Clients, [this]() -> std::optional<qint64> {
+        TDataset& count = m_dm.Client_Count;
+        try {
+            count.Close();
+            count.Open();
+            if (count.CurrentRow() >= 0)
+                return count.Field(0).AsInteger();
+        } catch (const EDbError&) {
+        }
+        return std::nullopt;
+    });
+    m_clientCounter->Changed = [this] { ShowClientCount(); };
     m_dm.SetMainWindow(this);
     // New clients take the location and company the window is filtered to; a save shows in the strip.
     if (m_context.ClientRules)
@@ -478,6 +492,9 @@ void TfrmMain::BuildCommands()
         action->setData(look);
         toolbarLooks->addAction(action);
     }
+    QAction* stretch = AddCommand(QStringLiteral("dxbStretchToolbars"), QStringLiteral("Stretch Toolbars"));
+    stretch->setCheckable(true);
+    connect(stretch, &QAction::toggled, this, [this](bool on) { SetStretchToolbars(on); });
     QAction* native = AddCommand(QStringLiteral("NativeStyle1"), QStringLiteral("Native Style"));
     native->setCheckable(true);
     connect(native, &QAction::triggered, this, [this](bool on) { SetToolbarStyle(m_toolbarKind, on); });
@@ -625,6 +642,7 @@ void TfrmMain::BuildMenus()
         toolbars->addAction(Command(name));
     toolbars->addSeparator();
     toolbars->addAction(Command("NativeStyle1"));
+    toolbars->addAction(Command("dxbStretchToolbars"));
     view->addAction(Command("UseSkins1"));
     QMenu* skins = view->addMenu(QStringLiteral("Select Skin"));
     skins->setObjectName(QStringLiteral("SelectSkinMenu"));
@@ -697,6 +715,14 @@ void TfrmMain::BuildToolbars()
             ToolbarLookup(text);
         });
     });
+
+    // While the toolbars stretch, this takes the room between the commands and "Close" at the far end.
+    auto* spacer = new QWidget(m_toolbar);
+    spacer->setObjectName(QStringLiteral("ToolbarStretch"));
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_toolbarSpacer = m_toolbar->addWidget(spacer);
+    m_toolbarSpacer->setObjectName(QStringLiteral("ToolbarStretchAction"));
+    m_toolbarSpacer->setVisible(false);
 
     addToolBarBreak();
     addToolBar(Qt::TopToolBarArea, m_clientBar);
@@ -865,6 +891,8 @@ void TfrmMain::BuildNavigationTree()
                 action->setVisible(false);
                 continue;
             }
+            // An item hidden by earlier settings (External Clients before the practice used them) shows.
+            action->setVisible(true);
             auto* button = new QToolButton(page);
             button->setDefaultAction(action);
             button->setObjectName(item.ObjectName + QStringLiteral("Button"));
@@ -924,6 +952,10 @@ void TfrmMain::BuildFolderMenus()
             menu = menuBar()->findChild<QMenu*>(QStringLiteral("ReportsMenu"))->addMenu(caption);
             menu->setObjectName(menuName);
         }
+        // Built again when the report folder changes: the old folder's files go.
+        for (QAction* old : menu->actions())
+            if (!old->menu() && old->objectName().startsWith(menuName + QStringLiteral("_")))
+                delete old;
         for (const TFolderMenuItem& item : items) {
             QAction* action = menu->addAction(item.Caption);
             action->setObjectName(menuName + QStringLiteral("_") + QuickReportInstanceName(item.Caption).mid(3));
@@ -1434,16 +1466,7 @@ void TfrmMain::UpdateCaption(const QString& listName)
 
 void TfrmMain::ShowClientCount()
 {
-    TDataset& count = m_dm.Client_Count;
-    std::optional<qint64> clients;
-    try {
-        count.Close();
-        count.Open();
-        if (count.CurrentRow() >= 0)
-            clients = count.Field(0).AsInteger();
-    } catch (const EDbError&) {
-    }
-    m_counter->setText(ClientCounterText(clients, !count.Sql().Where.isEmpty()));
+    m_counter->setText(ClientCounterText(m_clientCounter->Count(), !m_dm.Clients.Sql().Where.isEmpty()));
 }
 
 void TfrmMain::RememberClient()
@@ -1775,6 +1798,136 @@ void TfrmMain::ApplyLook()
     for (const char* name : {"FlatToolbars", "StandardToolbars", "UltraFlatToolbars", "OfficeStyleToolbars"})
         Command(name)->setChecked(Command(name)->data().toInt() == m_toolbarKind);
     Command("NativeStyle1")->setChecked(m_nativeStyle);
+}
+
+void TfrmMain::SetStretchToolbars(bool on)
+{
+    m_stretchToolbars = on;
+    if (QAction* command = Command("dxbStretchToolbars"); command && command->isChecked() != on) {
+        const QSignalBlocker block(command);
+        command->setChecked(on);
+    }
+    // Stretched, "Close" sits at the far end of the toolbar with the spare room before it; otherwise it
+    // leads the toolbar.
+    QAction* close = Command("dxbCloseWindow");
+    m_toolbarSpacer->setVisible(on);
+    if (on) {
+        m_toolbar->addAction(close);
+        // The separator that set "Close" apart from the commands would lead the bar.
+        if (QAction* first = m_toolbar->actions().first(); first->isSeparator())
+            first->setVisible(false);
+    } else {
+        const QList<QAction*> actions = m_toolbar->actions();
+        m_toolbar->insertAction(actions.isEmpty() || actions.first() == close ? nullptr : actions.first(),
+                                close);
+        if (m_toolbar->actions().first() != close)
+            m_toolbar->insertAction(m_toolbar->actions().first(), close);
+        if (QAction* next = m_toolbar->actions().value(1); next && next->isSeparator())
+            next->setVisible(true);
+    }
+    // Menus added later (by a subsystem's registration) go before Help, which stays last.
+    if (QMenu* help = menuBar()->findChild<QMenu*>(QStringLiteral("HelpMenu"));
+        help && menuBar()->actions().last() != help->menuAction()) {
+        menuBar()->removeAction(help->menuAction());
+        menuBar()->addAction(help->menuAction());
+    }
+}
+
+QStringList TfrmMain::BaseForms() const
+{
+    return {QStringLiteral("frmSearch"), QStringLiteral("frmCalendar"), QStringLiteral("frmDetails")};
+}
+
+void TfrmMain::SetBaseForm(const QString& form)
+{
+    if (!form.isEmpty())
+        SetBaseWorkArea(form);
+}
+
+QStringList TfrmMain::MenuCaptions(const QString& menuName) const
+{
+    // The commands of a menu, sub-menus left out.
+    QStringList captions;
+    if (const QMenu* menu = findChild<QMenu*>(menuName))
+        for (const QAction* action : menu->actions())
+            if (!action->menu() && !action->isSeparator() && !action->text().isEmpty())
+                captions << action->text().remove(QLatin1Char('&'));
+    return captions;
+}
+
+void TfrmMain::PracticeSettingsChanged()
+{
+    // What the window read from the practice's settings at its start takes the saved values.
+    m_dm.ReadPracticeOptions(*m_context.Settings);
+    ReadPracticeSettings();
+    ShowCurrentClient(true);
+}
+
+void TfrmMain::ReadPracticeSettings()
+{
+    TSettings& settings = *m_context.Settings;
+    m_workAreas.SetMaximum(settings.ReadInteger(Setting::MaxWorkAreas));
+    const int recent = settings.ReadInteger(Setting::RecentClientCount);
+    if (recent != m_recent.Maximum()) {
+        // The list keeps its clients, the newest as many as now fit.
+        TRecentClientList resized(recent);
+        resized.SetEntries(m_recent.Entries().mid(0, qMax(1, recent)));
+        m_recent = resized;
+        RefreshRecentList();
+    }
+    m_mandatoryLocation = settings.ReadBool(Setting::MandatoryLocation);
+}
+
+void TfrmMain::DeriveFolders()
+{
+    // The menus built from the report folder's files follow a new report folder.
+    const QString report = m_context.Settings->ReadText(Setting::ReportDir);
+    if (report.isEmpty())
+        return;
+    const QString folder = TFolders::WithTrailingSeparator(report);
+    if (folder == m_context.ReportFolder)
+        return;
+    m_context.ReportFolder = folder;
+    if (m_batchScreens)
+        m_batchScreens->ReportFolder = folder;
+    BuildFolderMenus();
+}
+
+void TfrmMain::ApplySpeechDefaults(const QString& wordLists, const QString& speechDb)
+{
+    m_dm.ApplySpeechDefaults(wordLists, speechDb);
+}
+
+void TfrmMain::ReloadDefaultProvider(const QString& serviceProviderId)
+{
+    SelectProvider(serviceProviderId);
+    if (m_dm.Service_Provider.IsOpen())
+        m_dm.Service_Provider.Refresh();
+}
+
+void TfrmMain::SelectProvider(const QString& providerNumber)
+{
+    if (providerNumber.trimmed().isEmpty())
+        return;
+    const int index = m_provider->findText(providerNumber.trimmed(), Qt::MatchFixedString);
+    if (index >= 0)
+        m_provider->setCurrentIndex(index);
+}
+
+void TfrmMain::SetPmiInUse(bool inUse)
+{
+    TDataset& pmi = m_dm.PMI;
+    if (inUse && !pmi.IsOpen())
+        RefreshDataset(pmi, m_dm.TableSqlFolder());
+    else if (!inUse && pmi.IsOpen() && !pmi.IsEditing())
+        pmi.Close();
+    // "External Clients" shows exactly while the practice uses them.
+    const bool shown = m_visibility.ItemVisible(QStringLiteral("dxiPMI"));
+    const QString provider = m_provider->currentText();
+    ApplyVisibility();
+    SelectProvider(provider);
+    if (m_visibility.ItemVisible(QStringLiteral("dxiPMI")) != shown)
+        BuildNavigationTree();
 }
 
 QString TfrmMain::ProgramFont() const

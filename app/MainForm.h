@@ -2,9 +2,11 @@
 
 #include "app/ClientSelectGrid.h"
 #include "core/dm/TMainWindowLink.h"
+#include "core/options/TOptionsModel.h"
 #include "core/shell/ClientStrip.h"
 #include "core/shell/FolderMenus.h"
 #include "core/shell/Navigation.h"
+#include "core/shell/TClientCounter.h"
 #include "core/shell/TRecentClientList.h"
 #include "core/shell/TWorkAreaList.h"
 #include "core/ui/CVBasicForm.h"
@@ -70,7 +72,7 @@ struct TMainContext
 // The program's main window: the work areas and their list, the navigation bar and its tree, every command
 // in the menus and toolbars (shown by the current work area's groups and routed to it), the client strip and
 // its filters, the reporting-period and provider boxes, start-up and exit.
-class TfrmMain : public QMainWindow, public TMainWindowLink, public TWorkAreaHost
+class TfrmMain : public QMainWindow, public TMainWindowLink, public TWorkAreaHost, public TOptionsHost
 {
     Q_OBJECT
     Q_PROPERTY(int PendingReminderTag READ PendingReminderTag WRITE SetPendingReminderTag)
@@ -78,6 +80,7 @@ class TfrmMain : public QMainWindow, public TMainWindowLink, public TWorkAreaHos
     Q_PROPERTY(bool TreeView READ TreeView WRITE SetTreeView)
     Q_PROPERTY(int NavigationView READ NavigationView WRITE SetNavigationView)
     Q_PROPERTY(QString ProgramFont READ ProgramFont WRITE SetProgramFont)
+    Q_PROPERTY(bool CheckBoxesLeft READ CheckBoxesLeft WRITE SetCheckBoxesLeft)
 public:
     using TFactory = std::function<TfrmCVBasicForm*(QWidget* parent)>;
 
@@ -119,6 +122,8 @@ public:
     // Client strip.
     void ShowCurrentClient(bool force = false);
     void ShowClientCount();
+    // Counted once per selection of the client list, not at every step.
+    TClientCounter& ClientCounter() { return *m_clientCounter; }
     void RememberClient();
     void ViewChange(bool reopen = true);
     void FillLocationBox();
@@ -162,8 +167,8 @@ public:
     QString CurrentSkin() const { return m_useSkins ? m_skinName : QString(); }
     // The main window's font ("family,size" as the options keep it) on every bar, menu, the navigation, the
     // client strip and every work area with its title strip.
-    QString ProgramFont() const;
-    void SetProgramFont(const QString& font);
+    QString ProgramFont() const override;
+    void SetProgramFont(const QString& font) override;
     void SetMainFont(const QFont& font);
     void ApplyMainFont();
     // The row colour the client grids show for the current View.
@@ -176,6 +181,27 @@ public:
     void LocationsChanged() override { FillLocationBox(); }
     QString SelectedCompany() const override;
     void EnableViewDocument(bool enabled) override;
+
+    // "Stretch Toolbars": the toolbar uses the rest of its row, "Close" at its far end; the Help menu stays
+    // last on the menu bar.
+    void SetStretchToolbars(bool on);
+    bool StretchToolbars() const { return m_stretchToolbars; }
+
+    // TOptionsHost: what saving the options changes in the running program.
+    bool CheckBoxesLeft() const override { return m_checkBoxesLeft; }
+    void SetCheckBoxesLeft(bool left) override { m_checkBoxesLeft = left; }
+    int MainWindowTag() const override { return m_tag; }
+    void SetMainWindowTag(int tag) override { m_tag = tag; }
+    QString BaseForm() const override { return m_baseWorkArea; }
+    QStringList BaseForms() const override;
+    void SetBaseForm(const QString& form) override;
+    QStringList QuickReports() const override { return MenuCaptions(QStringLiteral("QuickPopup")); }
+    QStringList QuickForms() const override { return MenuCaptions(QStringLiteral("QuickForms")); }
+    void PracticeSettingsChanged() override;
+    void DeriveFolders() override;
+    void ApplySpeechDefaults(const QString& wordLists, const QString& speechDb) override;
+    void ReloadDefaultProvider(const QString& serviceProviderId) override;
+    void SetPmiInUse(bool inUse) override;
 
     // TWorkAreaHost
     void ShowCommandGroups(const TGroupSet& groups) override;
@@ -201,6 +227,9 @@ private:
     void ApplyVisibility();
     void ApplyLook();
     void ReadSettings();
+    void ReadPracticeSettings();
+    void SelectProvider(const QString& providerNumber);
+    QStringList MenuCaptions(const QString& menuName) const;
     void UpdateCommandStates();
     void RunRouted(const QString& command);
     void Navigate(const std::function<void(TDataset&)>& move);
@@ -256,6 +285,8 @@ private:
     int m_barView = 1;
     int m_toolbarKind = 3;
     bool m_nativeStyle = false;
+    bool m_stretchToolbars = false;
+    bool m_checkBoxesLeft = false;
     bool m_useSkins = false;
     QString m_skinName;
     QColor m_clientRowColour;
@@ -285,9 +316,11 @@ private:
     QDateEdit* m_start = nullptr;
     QDateEdit* m_end = nullptr;
     QToolBar* m_toolbar = nullptr;
+    QAction* m_toolbarSpacer = nullptr; // takes the toolbar's spare room while the toolbars stretch
     QToolBar* m_clientBar = nullptr;
     QPlainTextEdit* m_monitor = nullptr;
     QStringList m_monitorLines;
     std::unique_ptr<TLayoutStore> m_layout;
+    std::unique_ptr<TClientCounter> m_clientCounter;
     std::unique_ptr<TBatchScreenContext> m_batchScreens;
 };

@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -193,7 +194,15 @@ void TProgramStart::TakeRights()
     m_db->Close();
     m_db->SetParams(params);
     m_db->Open();
+    MakeDataModule();
+}
+
+void TProgramStart::MakeDataModule()
+{
     m_data = std::make_unique<TdmData>(*m_db, m_folders.TableSql);
+    // The catalogue is this user's to keep, beside nothing shared: a copy is only ever a time saver.
+    m_data->KeepCatalogueIn(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+                            QStringLiteral("/quenvar"));
 }
 
 void TProgramStart::MoveLegacySmtpPassword()
@@ -284,7 +293,7 @@ bool TProgramStart::Run()
     DeriveFolders();
     if (!Connect())
         return false;
-    m_data = std::make_unique<TdmData>(*m_db, m_folders.TableSql);
+    MakeDataModule();
     try {
         TakeRights();
     } catch (const EDbError&) {

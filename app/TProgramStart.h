@@ -81,6 +81,7 @@ public:
 private:
     void DeriveFolders();
     bool Connect();
+    void MakeDataModule();
     void TakeRights();
     void MoveLegacySmtpPassword();
     bool PrepareDatabase();

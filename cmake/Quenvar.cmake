@@ -62,7 +62,8 @@ function(quenvar_add_test name)
             "QUENVAR_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
             "QUENVAR_TEMPLATE_DB=${QUENVAR_TEST_WORK}/template.fdb"
             "QUENVAR_TEST_SERVER_DIR=${QUENVAR_TEST_WORK}/server"
-            "FIREBIRD_LOCK=${QUENVAR_TEST_WORK}/lock")
+            "FIREBIRD_LOCK=${QUENVAR_TEST_WORK}/lock"
+            "XDG_CACHE_HOME=${QUENVAR_TEST_WORK}/cache")
     set(fixtures "")
     if(ARG_DATABASE OR ARG_SERVER)
         list(APPEND fixtures TemplateDb)

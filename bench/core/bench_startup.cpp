@@ -10,10 +10,12 @@
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/dm/TCatalogueCache.h"
 #include "core/dm/TdmData.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <functional>
@@ -58,9 +60,21 @@ int main(int argc, char* argv[])
             out << "BARE " << sql << "\n";
     }
 
-    const double module = BestOf(runs, [&] {
+    // As the program starts: the catalogue from the copy an earlier start kept (made by the first run here).
+    QTemporaryDir kept;
+    const double module = BestOf(runs + 1, [&] {
+        TdmData dm(db, tableSql);
+        dm.KeepCatalogueIn(kept.path());
+        dm.OpenSharedDatasets();
+    });
+    // The very first start, or the first after the schema changed: the catalogue read from the database.
+    const double unkept = BestOf(runs, [&] {
         TdmData dm(db, tableSql);
         dm.OpenSharedDatasets();
+    });
+    const double fingerprint = BestOf(runs, [&] {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        TCatalogueCache::Fingerprint(tr);
     });
     const double bare = BestOf(runs, [&] {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
@@ -95,7 +109,10 @@ int main(int argc, char* argv[])
         TDataSession session(db);
         session.Table(QStringLiteral("CLIENTS"));
     });
-    out << QStringLiteral("reading the catalogue: %1 ms\n").arg(catalogue, 0, 'f', 1);
+    out << QStringLiteral("reading the catalogue: %1 ms   its fingerprint alone: %2 ms\n")
+               .arg(catalogue, 0, 'f', 1)
+               .arg(fingerprint, 0, 'f', 1);
+    out << QStringLiteral("data module start without a kept catalogue: %1 ms\n").arg(unkept, 0, 'f', 1);
     out << QStringLiteral("shared datasets opened: %1 (creating the module alone: %2 ms)\n")
                .arg(datasets)
                .arg(construct, 0, 'f', 1);

@@ -113,7 +113,7 @@ bool TDataSession::IsFlagDomain(const QString& domain) const
 const TTableInfo& TDataSession::Table(const QString& name)
 {
     if (!m_catalogueRead)
-        ReadCatalogue();
+        LoadCatalogue();
     const QString key = name.toUpper();
     const auto cached = m_tables.constFind(key);
     if (cached != m_tables.constEnd())
@@ -124,12 +124,32 @@ const TTableInfo& TDataSession::Table(const QString& name)
     return *m_tables.insert(key, missing);
 }
 
-void TDataSession::ReadCatalogue()
+void TDataSession::LoadCatalogue()
 {
-    // The whole catalogue in two statements: a start opens datasets over most tables, and one query
-    // per table would cost more than the datasets themselves.
     m_tables.clear();
     TTransaction& tr = ReadTransaction();
+    std::optional<TCatalogue> kept = m_catalogueStore ? m_catalogueStore->Load(tr) : std::nullopt;
+    if (kept) {
+        m_tables = std::move(*kept);
+    } else {
+        m_tables = ReadCatalogue(tr);
+        if (m_catalogueStore)
+            m_catalogueStore->Store(m_tables);
+    }
+    // Generators named by hand hold over the catalogue's, whichever way it came.
+    for (auto it = m_generators.constBegin(); it != m_generators.constEnd(); ++it) {
+        const auto table = m_tables.find(it.key());
+        if (table != m_tables.end() && table->PrimaryKey.size() == 1)
+            table->Generator = it.value();
+    }
+    m_catalogueRead = true;
+}
+
+TCatalogue TDataSession::ReadCatalogue(TTransaction& tr)
+{
+    // The whole catalogue in a few statements: a start opens datasets over most tables, and one query
+    // per table would cost more than the datasets themselves.
+    TCatalogue tables;
     TStatement columns(
         tr, QStringLiteral(
                 "SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), TRIM(RF.RDB$FIELD_SOURCE), "
@@ -154,7 +174,7 @@ void TDataSession::ReadCatalogue()
     }
     for (auto it = byTable.begin(); it != byTable.end(); ++it) {
         std::sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        TTableInfo& info = m_tables[it.key()];
+        TTableInfo& info = tables[it.key()];
         info.Name = it.key();
         info.Exists = true;
         for (const auto& [position, column] : *it)
@@ -169,8 +189,8 @@ void TDataSession::ReadCatalogue()
                 "ORDER BY S.RDB$FIELD_POSITION"));
     keys.Execute();
     while (keys.Next()) {
-        const auto table = m_tables.find(keys.Value(0).toString());
-        if (table != m_tables.end())
+        const auto table = tables.find(keys.Value(0).toString());
+        if (table != tables.end())
             table->PrimaryKey << keys.Value(1).toString();
     }
 
@@ -185,14 +205,9 @@ void TDataSession::ReadCatalogue()
                            "GROUP BY T.RDB$RELATION_NAME"));
     generators.Execute();
     while (generators.Next()) {
-        const auto table = m_tables.find(generators.Value(0).toString());
-        if (table != m_tables.end() && table->PrimaryKey.size() == 1 && generators.Value(2).toInt() == 1)
+        const auto table = tables.find(generators.Value(0).toString());
+        if (table != tables.end() && table->PrimaryKey.size() == 1 && generators.Value(2).toInt() == 1)
             table->Generator = generators.Value(1).toString();
-    }
-    for (auto it = m_generators.constBegin(); it != m_generators.constEnd(); ++it) {
-        const auto table = m_tables.find(it.key());
-        if (table != m_tables.end() && table->PrimaryKey.size() == 1)
-            table->Generator = it.value();
     }
 
     // Columns a before-insert trigger assigns are not the user's to enter (keys, identities, authors).
@@ -204,8 +219,8 @@ void TDataSession::ReadCatalogue()
                                                QRegularExpression::CaseInsensitiveOption);
     triggers.Execute();
     while (triggers.Next()) {
-        const auto table = m_tables.find(triggers.Value(0).toString());
-        if (table == m_tables.end())
+        const auto table = tables.find(triggers.Value(0).toString());
+        if (table == tables.end())
             continue;
         auto matches = assignment.globalMatch(triggers.Value(1).toString());
         while (matches.hasNext()) {
@@ -215,7 +230,7 @@ void TDataSession::ReadCatalogue()
                     column.SetByTrigger = true;
         }
     }
-    m_catalogueRead = true;
+    return tables;
 }
 
 TUnitOfWork::TUnitOfWork(TDataSession& session)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class TConnection;
 class TTransaction;
@@ -42,6 +43,19 @@ struct TTableInfo
     const TTableColumn* Column(const QString& name) const;
 };
 
+using TCatalogue = QHash<QString, TTableInfo>; // by upper-case table name
+
+// A copy of the catalogue kept between runs, so that a start need not read it again. Load gives the copy
+// only when it was made from the schema the database has now; after a Load that gave nothing, the session
+// reads the catalogue in the same transaction and hands it to Store.
+class TCatalogueStore
+{
+public:
+    virtual ~TCatalogueStore() = default;
+    virtual std::optional<TCatalogue> Load(TTransaction& tr) = 0;
+    virtual void Store(const TCatalogue& tables) = 0;
+};
+
 // The database as the datasets of one connection see it: the transaction they read in, the unit of
 // work a flow may open for their writes, the catalogue, the default-value list and the generator list.
 // What this database's names mean (defaults, tidied and blank-is-null columns, domains) the data module
@@ -75,6 +89,11 @@ public:
         m_tables.clear();
         m_catalogueRead = false;
     }
+
+    // Where the catalogue is kept between runs; null reads it from the database every time.
+    void SetCatalogueStore(TCatalogueStore* store) { m_catalogueStore = store; }
+    // The catalogue as the database records it, in three statements of `tr`.
+    static TCatalogue ReadCatalogue(TTransaction& tr);
 
     TDefaultValues& Defaults() { return m_defaults; }
     // Defaults that hold only through one dataset (by its name), ahead of the list's.
@@ -113,13 +132,14 @@ public:
 
 private:
     friend class TUnitOfWork;
-    void ReadCatalogue();
+    void LoadCatalogue();
     bool m_catalogueRead = false;
+    TCatalogueStore* m_catalogueStore = nullptr;
     TConnection& m_db;
     std::unique_ptr<TTransaction> m_read;
     TTransaction* m_unit = nullptr;
     int m_lockWaitSeconds = 5;
-    QHash<QString, TTableInfo> m_tables;
+    TCatalogue m_tables;
     QHash<QString, QString> m_generators; // set by hand, ahead of the catalogue's
     TDefaultValues m_defaults;
     QHash<QString, QHash<QString, QString>> m_datasetDefaults; // upper-case dataset → column → value

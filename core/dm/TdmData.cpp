@@ -40,11 +40,22 @@ TdmData::~TdmData()
     for (auto it = all.rbegin(); it != all.rend(); ++it)
         (*it)->Close();
     m_session.Release();
+    m_session.SetCatalogueStore(nullptr);
 }
 
 void TdmData::SetTableSqlFolder(const QString& folder)
 {
     m_tableSqlFolder = Slashed(folder);
+}
+
+void TdmData::KeepCatalogueIn(const QString& folder)
+{
+    m_session.SetCatalogueStore(nullptr);
+    m_catalogueCache.reset();
+    if (folder.isEmpty())
+        return;
+    m_catalogueCache = std::make_unique<TCatalogueCache>(TCatalogueCache::FileFor(folder, m_db.Params()));
+    m_session.SetCatalogueStore(m_catalogueCache.get());
 }
 
 TDataset& TdmData::Dataset(const QString& name)

@@ -2,6 +2,7 @@
 
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
+#include "core/dm/TCatalogueCache.h"
 #include "core/dm/TClientData.h"
 #include "core/dm/TCodeLists.h"
 #include "core/dm/TDatasetRegistry.h"
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TConnection;
@@ -61,6 +63,10 @@ public:
     TDatasetRules& Rules() { return m_rules; }
     QString TableSqlFolder() const { return m_tableSqlFolder; }
     void SetTableSqlFolder(const QString& folder);
+    // Keeps the catalogue in a file of `folder` between runs (see TCatalogueCache); before the first
+    // dataset opens. An empty folder reads it from the database every time.
+    void KeepCatalogueIn(const QString& folder);
+    QString CatalogueFile() const { return m_catalogueCache ? m_catalogueCache->FilePath() : QString(); }
 
     // The parts, for a screen or flow that needs one of them alone.
     TClientData& ClientData() { return *this; }
@@ -96,6 +102,11 @@ public:
         return TdmStartup::CompareVersions(a, b);
     }
     void LoadPracticeSettings(TSettings& settings) { m_startup.LoadPracticeSettings(settings); }
+    void ReadPracticeOptions(TSettings& settings) { m_startup.ReadOptions(settings); }
+    void ApplySpeechDefaults(const QString& wordLists, const QString& speechDb)
+    {
+        m_startup.ApplySpeechDefaults(wordLists, speechDb);
+    }
     void OpenSharedDatasets(const std::function<void(int done, int total)>& progress = {})
     {
         m_startup.OpenSharedDatasets(progress);
@@ -141,6 +152,7 @@ private:
     void dsItemsDataChange(TDataset& dataset, TField* field);
 
     QString m_tableSqlFolder;
+    std::unique_ptr<TCatalogueCache> m_catalogueCache;
     TdmStartup m_startup;
     TDatasetRules m_rules;
     std::vector<TEventToken> m_ruleTokens;

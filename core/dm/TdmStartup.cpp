@@ -266,15 +266,25 @@ void TdmStartup::OpenSharedDatasets(const std::function<void(int done, int total
             progress(++done, int(datasets.size()));
     }
     // The practice's choices become the defaults of new speech records.
+    ApplySpeechDefaults(m_options.WordLists, m_options.SpeechDB);
+}
+
+void TdmStartup::ReadOptions(TSettings& settings)
+{
+    m_options = TPracticeOptions::Read(settings);
+}
+
+void TdmStartup::ApplySpeechDefaults(const QString& wordLists, const QString& speechDb)
+{
     auto quoted = [](QString text) {
         return "'" + text.replace(QLatin1String("'"), QLatin1String("''")) + "'";
     };
     if (TField* field = m_reports.Reports_Speech.FindField(QStringLiteral("WORD_LISTS"));
-        field && !m_options.WordLists.isEmpty())
-        field->SetDefaultExpression(quoted(m_options.WordLists));
+        field && !wordLists.isEmpty())
+        field->SetDefaultExpression(quoted(wordLists));
     if (TField* field = m_reports.Reports_Speech.FindField(QStringLiteral("DB_UNITS"));
-        field && !m_options.SpeechDB.isEmpty())
-        field->SetDefaultExpression(quoted(m_options.SpeechDB));
+        field && !speechDb.isEmpty())
+        field->SetDefaultExpression(quoted(speechDb));
 }
 
 QString TdmStartup::BuildLocationFilter(const QString& login)

@@ -39,6 +39,11 @@ public:
     // positive as a is before, the same as or after b.
     static int CompareVersions(const QString& a, const QString& b);
     void LoadPracticeSettings(TSettings& settings);
+    // The practice-wide options again, after the practice's settings were saved during the run.
+    void ReadOptions(TSettings& settings);
+    // The practice's word lists and speech units become the defaults of new speech records (empty:
+    // unchanged).
+    void ApplySpeechDefaults(const QString& wordLists, const QString& speechDb);
     // The datasets opened at start (PMI only when the practice uses it).
     QList<TDataset*> OpenAtStart() const;
     void OpenSharedDatasets(const std::function<void(int done, int total)>& progress = {});

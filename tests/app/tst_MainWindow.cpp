@@ -11,6 +11,7 @@
 #include "core/dm/ScalarQuery.h"
 #include "core/dm/TdmData.h"
 #include "core/messages/TScriptedMessenger.h"
+#include "core/options/TOptionsModel.h"
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TProfile.h"
 #include "core/settings/TSettings.h"
@@ -29,11 +30,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QToolBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <memory>
@@ -103,6 +105,7 @@ private slots:
     void WorkAreaListEvictsButKeepsTheCalendar();
     void FiltersRewriteTheClientList();
     void FilterThatEmptiesTheListNamesNoClient();
+    void CountIsKeptNotReadAtEveryStep();
     void RecentClientsAreClientsNotNames();
     void TypeAheadFindsByNamePrefix();
     void PeriodIsCorrectedAndPushed();
@@ -110,6 +113,8 @@ private slots:
     void ExitIsRefusedWhileEditing();
     void VersionOnTheCommandLine();
     void LookFollowsTheUserAcrossARestart();
+    void StretchToolbarsKeepsCloseAndHelpLast();
+    void SavedOptionsReachTheRunningWindow();
     void FontReachesEveryWorkAreaAndItsStrip();
     void SelectClientGridChoosesAndKeepsNoRow();
     void SpellingWorksOnTheFirstEditor();
@@ -467,6 +472,44 @@ void TstMainWindow::FilterThatEmptiesTheListNamesNoClient()
     QVERIFY(!m_start->Data().Clients.IsEmpty());
 }
 
+// Counting 200,000 clients takes a noticeable moment: a step from client to client reads no count, a row the
+// list adds or deletes moves the count itself, and only a new selection is counted again.
+void TstMainWindow::CountIsKeptNotReadAtEveryStep()
+{
+    TfrmMain* window = MakeWindow();
+    TConnection& db = m_start->Connection();
+    TDataset& clients = m_start->Data().Clients;
+    auto* counter = window->findChild<QLabel*>("dxbCounter");
+    const qint64 all = Count(db, "SELECT COUNT(*) FROM CLIENTS");
+    const int counted = window->ClientCounter().Counted();
+    for (const char* step :
+         {"sbNextClient", "sbNextClient", "dxbLastClient", "sbPrevClient", "dxbFirstClient"})
+        Action(step)->trigger();
+    QCOMPARE(window->ClientCounter().Counted(), counted);
+    QCOMPARE(counter->text(), QString("%1 Clients").arg(all));
+
+    clients.Append();
+    clients.FieldByName("FAMILY_NAME").SetValue("Countwell");
+    clients.FieldByName("GIVEN_NAME").SetValue("Nina");
+    clients.Post();
+    QCOMPARE(counter->text(), QString("%1 Clients").arg(all + 1));
+    QCOMPARE(Count(db, "SELECT COUNT(*) FROM CLIENTS"), all + 1);
+    m_start->Data().SkipArchiveOnce();
+    clients.Delete();
+    QCOMPARE(counter->text(), QString("%1 Clients").arg(all));
+    QCOMPARE(window->ClientCounter().Counted(), counted);
+
+    auto* status = window->findChild<QComboBox*>("dxbStatus");
+    status->setCurrentText("Active");
+    QCOMPARE(window->ClientCounter().Counted(), counted + 1);
+    QCOMPARE(counter->text(),
+             QString("%1 Clients*").arg(Count(db, "SELECT COUNT(*) FROM CLIENTS WHERE ACTIVE_CLIENT = 'T'")));
+    Action("sbNextClient")->trigger();
+    QCOMPARE(window->ClientCounter().Counted(), counted + 1);
+    status->setCurrentIndex(0);
+    QCOMPARE(counter->text(), QString("%1 Clients").arg(all));
+}
+
 void TstMainWindow::RecentClientsAreClientsNotNames()
 {
     TfrmMain* window = MakeWindow();
@@ -667,6 +710,73 @@ void TstMainWindow::LookFollowsTheUserAcrossARestart()
     window->ApplySkin({});
     window->SetNavigationView(int(TNavigationView::Office));
     window->SetToolbarStyle(3, false);
+}
+
+void TstMainWindow::StretchToolbarsKeepsCloseAndHelpLast()
+{
+    TfrmMain* window = MakeWindow();
+    auto* toolbar = window->findChild<QToolBar*>("Toolbar");
+    QAction* close = Action("dxbCloseWindow");
+    QVERIFY(!window->StretchToolbars());
+    QCOMPARE(toolbar->actions().first(), close);
+    Action("dxbStretchToolbars")->trigger();
+    QVERIFY(window->StretchToolbars());
+    QCOMPARE(toolbar->actions().last(), close);
+    QVERIFY(!toolbar->actions().first()->isVisible());
+    QCOMPARE(window->menuBar()->actions().last(), window->findChild<QMenu*>("HelpMenu")->menuAction());
+    // The spare room lies before "Close", which ends at the toolbar's far edge.
+    QWidget* button = toolbar->widgetForAction(close);
+    QTRY_VERIFY(button->isVisible());
+    QVERIFY(toolbar->widgetForAction(Action("ToolbarStretchAction"))->width() > 0);
+    QVERIFY(button->geometry().right() > toolbar->width() - button->width() - 16);
+
+    // It is the user's next time too, until it is turned off.
+    m_messages->Press("&Yes");
+    window->close();
+    m_window.reset();
+    window = MakeWindow();
+    toolbar = window->findChild<QToolBar*>("Toolbar");
+    QVERIFY(Action("dxbStretchToolbars")->isChecked());
+    QCOMPARE(toolbar->actions().last(), Action("dxbCloseWindow"));
+    Action("dxbStretchToolbars")->trigger();
+    QCOMPARE(toolbar->actions().first(), Action("dxbCloseWindow"));
+    QVERIFY(toolbar->actions().at(1)->isSeparator() && toolbar->actions().at(1)->isVisible());
+    QTRY_VERIFY(!toolbar->widgetForAction(Action("ToolbarStretchAction"))->isVisible());
+}
+
+// Saving the options tells the running window: the practice's values it read at start, the speech
+// defaults, the external client list and its navigation item.
+void TstMainWindow::SavedOptionsReachTheRunningWindow()
+{
+    TfrmMain* window = MakeWindow();
+    TdmData& dm = m_start->Data();
+    QVERIFY(!dm.UsePMI());
+    QVERIFY(!Action("dxiPMI")->isVisible());
+    const int recent = window->RecentClients().Maximum();
+    TOptionsModel options(*m_settings, *m_start->Secrets(), m_start->UserRights(), &m_start->Connection(),
+                          *window);
+    options.Load();
+    QVERIFY(options.SetValue("UsePMI", true));
+    QVERIFY(options.SetValue("RecentClientCount", recent + 3));
+    QVERIFY(options.SetValue("SpeechDB", "SPL"));
+    QVERIFY(options.SetValue("BaseForm", "frmDetails"));
+    QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QVERIFY(dm.UsePMI());
+    QVERIFY(dm.PMI.IsOpen());
+    QVERIFY(Action("dxiPMI")->isVisible());
+    QCOMPARE(window->RecentClients().Maximum(), recent + 3);
+    QCOMPARE(dm.Reports_Speech.FieldByName("DB_UNITS").DefaultExpression(), QString("'SPL'"));
+    QCOMPARE(window->BaseWorkArea(), QString("frmDetails"));
+
+    QVERIFY(options.SetValue("UsePMI", false));
+    QVERIFY(options.SetValue("RecentClientCount", recent));
+    QVERIFY(options.SetValue("BaseForm", "frmSearch"));
+    QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QVERIFY(!dm.UsePMI());
+    QVERIFY(!dm.PMI.IsOpen());
+    QVERIFY(!Action("dxiPMI")->isVisible());
+    QCOMPARE(window->RecentClients().Maximum(), recent);
+    QCOMPARE(m_messages->Texts(), QStringList());
 }
 
 void TstMainWindow::FontReachesEveryWorkAreaAndItsStrip()
