@@ -15,7 +15,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
@@ -81,9 +85,18 @@ TfrmCustomExplorer::TfrmCustomExplorer(const TFormContext& context, QWidget* par
     rightLayout->addWidget(m_editBar);
     auto* stack = new QSplitter(Qt::Vertical, right);
     rightLayout->addWidget(stack, 1);
-    m_preview = new TRichTextEdit(stack);
+    m_previews = new QStackedWidget(stack);
+    m_preview = new TRichTextEdit(m_previews);
     m_preview->setObjectName(QStringLiteral("rePreview"));
     m_preview->SetEditing(false);
+    m_previews->addWidget(m_preview);
+    m_pdfArea = new QScrollArea(m_previews);
+    m_pdfArea->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pdfArea->setBackgroundRole(QPalette::Dark);
+    m_pdfPage = new QLabel(m_pdfArea);
+    m_pdfPage->setObjectName(QStringLiteral("imgPreview"));
+    m_pdfArea->setWidget(m_pdfPage);
+    m_previews->addWidget(m_pdfArea);
     m_sql = new QPlainTextEdit(stack);
     m_sql->setObjectName(QStringLiteral("memSql"));
     m_sql->setReadOnly(true);
@@ -101,11 +114,13 @@ TfrmCustomExplorer::TfrmCustomExplorer(const TFormContext& context, QWidget* par
         m_selected = folder;
         m_path->setText(QDir::toNativeSeparators(folder));
         ShowCompanion({});
+        SelectionChanged();
     });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
         m_selected = m_files->filePath(index);
         m_path->setText(QDir::toNativeSeparators(m_selected));
         ShowCompanion(m_selected);
+        SelectionChanged();
     });
     connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         m_selected = m_files->filePath(index);
@@ -136,7 +151,15 @@ bool TfrmCustomExplorer::Select(const QString& path)
     if (index.isValid())
         m_list->setCurrentIndex(index);
     ShowCompanion(QFileInfo(clean).isFile() ? clean : QString());
+    SelectionChanged();
     return true;
+}
+
+void TfrmCustomExplorer::SelectionChanged()
+{
+    // What the template commands can do depends on the file chosen.
+    if (Host())
+        Host()->NavigatorChanged();
 }
 
 bool TfrmCustomExplorer::IsRtf(const QString& path) const
@@ -173,6 +196,9 @@ bool TfrmCustomExplorer::PreviewReport()
     if (m_editing || !info.isFile())
         return false;
     ShowCompanion(m_selected);
+    m_previews->setCurrentWidget(m_preview);
+    if (info.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return PreviewPdf(info.absoluteFilePath());
     if (!IsRtf(m_selected)) {
         m_preview->clear();
         m_preview->setPlainText(QStringLiteral("There is no preview of ") + info.fileName() + u'.');
@@ -187,6 +213,22 @@ bool TfrmCustomExplorer::PreviewReport()
         StopWithError(info.fileName() + QStringLiteral(" is not a template that can be shown:\r\r") +
                       QString::fromUtf8(error.what()));
     }
+    return true;
+}
+
+bool TfrmCustomExplorer::PreviewPdf(const QString& path)
+{
+    QPdfDocument document;
+    if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
+        StopWithError(QFileInfo(path).fileName() + QStringLiteral(" is not a PDF document that can be shown!"));
+    // The first page at the width of the pane, as a printed form would look.
+    const QSizeF points = document.pagePointSize(0);
+    const int width = qMax(200, m_pdfArea->viewport()->width() - 20);
+    const QImage page = document.render(0, QSize(width, int(width * points.height() / qMax(1.0, points.width()))));
+    document.close();
+    m_pdfPage->setPixmap(QPixmap::fromImage(page));
+    m_pdfPage->adjustSize();
+    m_previews->setCurrentWidget(m_pdfArea);
     return true;
 }
 

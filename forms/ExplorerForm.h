@@ -7,13 +7,16 @@ class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
+class QStackedWidget;
 class QTreeView;
 class TRichTextEdit;
 
 // A folder tree ("ShellTree"), the files of the chosen folder ("ShellList") and the path of the chosen
 // file ("ShellBreadcrumb"), rooted at one folder, with a preview of the chosen template ("rePreview") and,
 // below it, the query file of the same name that gives the template its data ("memSql").
-// RTF templates are shown as they print and are made and changed in the same editor; report layouts
+// RTF templates are shown as they print and are made and changed in the same editor; a PDF form shows its
+// first page ("imgPreview"); report layouts
 // need the report designer, which this program does not have yet, so they have no preview here and
 // "New/Modify Template" leaves them alone.
 class TfrmCustomExplorer : public TfrmCVBasicForm
@@ -56,10 +59,12 @@ protected:
 
 private:
     bool IsRtf(const QString& path) const;
+    bool PreviewPdf(const QString& path);
     bool MayChangeTemplates() const;
     // The folder a new template goes to: the chosen folder, or the folder of the chosen file.
     QString TargetFolder() const;
     void ShowCompanion(const QString& templatePath);
+    void SelectionChanged();
     void StartEditing(const QString& path, const QString& caption);
     void StopEditing();
     bool WriteTemplate(const QString& path);
@@ -71,6 +76,9 @@ private:
     QTreeView* m_list = nullptr;
     QLineEdit* m_path = nullptr;
     TRichTextEdit* m_preview = nullptr;
+    QStackedWidget* m_previews = nullptr;
+    QScrollArea* m_pdfArea = nullptr;
+    QLabel* m_pdfPage = nullptr;
     QPlainTextEdit* m_sql = nullptr;
     QWidget* m_editBar = nullptr;
     QLabel* m_editCaption = nullptr;

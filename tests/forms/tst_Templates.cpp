@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPdfDocument>
+#include <QLabel>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -298,6 +300,22 @@ void TstTemplates::ExplorerModifiesAnRtfTemplate()
     QVERIFY(!form.CanPerform(TOperation::ReportTemplate, QStringLiteral("dxbModifyReport")));
     QVERIFY(form.CanPerform(TOperation::ReportTemplate, QStringLiteral("dxbPreviewReport")));
     QVERIFY(sql->isHidden());
+
+    // A PDF form shows its first page; a file that only says it is one is refused with its name.
+    {
+        QPdfWriter pdf(reports + "/Letters/Form.pdf");
+        QPainter painter(&pdf);
+        painter.drawText(QPointF(200, 200), QStringLiteral("Hearing services form"));
+    }
+    QVERIFY(form.Select(reports + "/Letters/Form.pdf"));
+    QVERIFY(form.PreviewReport());
+    auto* page = form.findChild<QLabel*>(QStringLiteral("imgPreview"));
+    QVERIFY(page && !page->pixmap().isNull());
+    Write(reports + "/Letters/Broken.pdf", "not a pdf");
+    QVERIFY(form.Select(reports + "/Letters/Broken.pdf"));
+    m_f->Messages.Clear();
+    QVERIFY(!RunGuarded([&form] { form.PreviewReport(); }));
+    QCOMPARE(m_f->Messages.Texts(), QStringList{QStringLiteral("Broken.pdf is not a PDF document that can be shown!")});
 
     // The RTF letter shows its query file beside it, found whatever the case of its name.
     QVERIFY(form.Select(reports + "/Letters/Welcome.rtf"));
