@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -223,10 +224,16 @@ bool TfrmCustomExplorer::PreviewPdf(const QString& path)
         StopWithError(QFileInfo(path).fileName() + QStringLiteral(" is not a PDF document that can be shown!"));
     // The first page at the width of the pane, as a printed form would look.
     const QSizeF points = document.pagePointSize(0);
-    const int width = qMax(200, m_pdfArea->viewport()->width() - 20);
-    const QImage page = document.render(0, QSize(width, int(width * points.height() / qMax(1.0, points.width()))));
+    const int width = qMax(200, m_previews->width() - 30);
+    const QSize size(width, int(width * points.height() / qMax(1.0, points.width())));
+    // The page is rendered without its paper: it goes on white, as printed.
+    QImage paper(size, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, document.render(0, size));
+    painter.end();
     document.close();
-    m_pdfPage->setPixmap(QPixmap::fromImage(page));
+    m_pdfPage->setPixmap(QPixmap::fromImage(paper));
     m_pdfPage->adjustSize();
     m_previews->setCurrentWidget(m_pdfArea);
     return true;

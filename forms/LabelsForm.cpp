@@ -58,17 +58,17 @@ TfrmLabels::TfrmLabels(const TLabelSettings& settings, bool mailing, QWidget* pa
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    for (QSpinBox* box : {m_down, m_across})
-        connect(box, &QSpinBox::valueChanged, this, [this] { Changed(true); });
-    for (QSpinBox* box : {m_margin, m_column, m_row, m_copies})
-        connect(box, &QSpinBox::valueChanged, this, [this] { Changed(false); });
-    Changed(false);
+    for (QSpinBox* box : {m_down, m_across, m_margin, m_column, m_row, m_copies})
+        connect(box, &QSpinBox::valueChanged, this, [this] { Changed(); });
+    Changed();
 }
 
-void TfrmLabels::Changed(bool sheetChanged)
+void TfrmLabels::Changed()
 {
     if (m_updating)
         return;
+    // Enter in a box reports its value again unchanged: only a different sheet proposes new copies.
+    const bool sheetChanged = m_down->value() != m_settings.Down || m_across->value() != m_settings.Across;
     m_settings.Down = m_down->value();
     m_settings.Across = m_across->value();
     m_settings.TopMargin = m_margin->value();

@@ -21,7 +21,7 @@ public:
     TLabelSettings Settings() const { return m_settings; }
 
 private:
-    void Changed(bool sheetChanged);
+    void Changed();
     TLabelSettings m_settings;
     bool m_mailing;
     bool m_updating = false;

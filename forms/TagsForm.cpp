@@ -8,6 +8,7 @@
 #include "widgets/TDataGrid.h"
 
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QStyledItemDelegate>
 
@@ -26,6 +27,8 @@ public:
         box->setEditable(true);
         box->addItem(QString());
         box->addItems(m_names);
+        // The list is as wide as the longest name, whatever the column's width.
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 24);
         return box;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override

@@ -196,6 +196,9 @@ void TstTemplates::LabelSettingsDialog()
     QCOMPARE(across->value(), 1);
     copies->setValue(3);
     QCOMPARE(dialog.Settings().Copies, 3);
+    // Enter in a box reports its value again: an unchanged sheet keeps the copies typed.
+    QTest::keyClick(across, Qt::Key_Return);
+    QCOMPARE(copies->value(), 3);
 }
 
 void TstTemplates::LabelsPrintOnePagePerSheet()
