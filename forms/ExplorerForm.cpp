@@ -278,6 +278,7 @@ void TfrmCustomExplorer::StartEditing(const QString& path, const QString& captio
     m_editPath = path;
     m_editCaption->setText(caption);
     m_editBar->show();
+    m_previews->setCurrentWidget(m_preview);
     // The file being edited stays the chosen one until it is saved or left.
     m_tree->setEnabled(false);
     m_list->setEnabled(false);

@@ -360,8 +360,18 @@ void TstTemplates::ExplorerMakesANewTemplate()
     TfrmExplorer form(Context());
     form.FormShow();
     auto* preview = form.findChild<TRichTextEdit*>(QStringLiteral("rePreview"));
+    // The editor takes the place of a PDF form that was shown before.
+    {
+        QPdfWriter pdf(reports + "/Forms/Form.pdf");
+        QPainter painter(&pdf);
+        painter.drawText(QPointF(200, 200), QStringLiteral("Hearing services form"));
+    }
+    QVERIFY(form.Select(reports + "/Forms/Form.pdf"));
+    QVERIFY(form.PreviewReport());
+    QVERIFY(preview->isHidden());
     QVERIFY(form.Select(reports + "/Forms"));
     QVERIFY(form.NewReport());
+    QVERIFY(!preview->isHidden());
     QVERIFY(preview->toPlainText().isEmpty());
     preview->insertPlainText(QStringLiteral("Your hearing aids are ready."));
 
