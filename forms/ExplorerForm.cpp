@@ -19,11 +19,11 @@
 #include <QPdfDocument>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -109,20 +109,22 @@ TfrmCustomExplorer::TfrmCustomExplorer(const TFormContext& context, QWidget* par
 
     connect(save, &QPushButton::clicked, this, [this] { RunGuarded([this] { SaveTemplate(); }); });
     connect(cancel, &QPushButton::clicked, this, [this] { CancelTemplate(); });
-    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        const QString folder = m_folders->filePath(index);
-        m_list->setRootIndex(m_files->setRootPath(folder));
-        m_selected = folder;
-        m_path->setText(QDir::toNativeSeparators(folder));
-        ShowCompanion({});
-        SelectionChanged();
-    });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
-        m_selected = m_files->filePath(index);
-        m_path->setText(QDir::toNativeSeparators(m_selected));
-        ShowCompanion(m_selected);
-        SelectionChanged();
-    });
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                const QString folder = m_folders->filePath(index);
+                m_list->setRootIndex(m_files->setRootPath(folder));
+                m_selected = folder;
+                m_path->setText(QDir::toNativeSeparators(folder));
+                ShowCompanion({});
+                SelectionChanged();
+            });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                m_selected = m_files->filePath(index);
+                m_path->setText(QDir::toNativeSeparators(m_selected));
+                ShowCompanion(m_selected);
+                SelectionChanged();
+            });
     connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         m_selected = m_files->filePath(index);
         RunGuarded([this] { PreviewReport(); });
@@ -172,7 +174,8 @@ bool TfrmCustomExplorer::IsRtf(const QString& path) const
 QString TfrmCustomExplorer::CompanionSql(const QString& templatePath) const
 {
     const QFileInfo info(templatePath);
-    if (templatePath.isEmpty() || !info.isFile() || info.suffix().compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0)
+    if (templatePath.isEmpty() || !info.isFile() ||
+        info.suffix().compare(QLatin1String("sql"), Qt::CaseInsensitive) == 0)
         return {};
     return TFileLookup::FindFile(info.absolutePath(), info.completeBaseName() + QStringLiteral(".sql"));
 }
@@ -207,7 +210,8 @@ bool TfrmCustomExplorer::PreviewReport()
     }
     QFile file(info.absoluteFilePath());
     if (!file.open(QIODevice::ReadOnly))
-        StopWithError(QStringLiteral("Cannot open ") + info.fileName() + QStringLiteral("!\r\r") + file.errorString());
+        StopWithError(QStringLiteral("Cannot open ") + info.fileName() + QStringLiteral("!\r\r") +
+                      file.errorString());
     try {
         m_preview->SetRtf(file.readAll());
     } catch (const ERtfError& error) {
@@ -221,7 +225,8 @@ bool TfrmCustomExplorer::PreviewPdf(const QString& path)
 {
     QPdfDocument document;
     if (document.load(path) != QPdfDocument::Error::None || document.pageCount() < 1)
-        StopWithError(QFileInfo(path).fileName() + QStringLiteral(" is not a PDF document that can be shown!"));
+        StopWithError(QFileInfo(path).fileName() +
+                      QStringLiteral(" is not a PDF document that can be shown!"));
     // The first page at the width of the pane, as a printed form would look.
     const QSizeF points = document.pagePointSize(0);
     const int width = qMax(200, m_previews->width() - 30);
@@ -325,12 +330,14 @@ bool TfrmCustomExplorer::SaveTemplate()
         const QString bare = TFileLookup::BareFileName(name);
         if (bare.isEmpty() || bare != name)
             StopWithError(QStringLiteral("\"") + name + QStringLiteral("\" is not a valid template name!"));
-        const QString fileName = QFileInfo(bare).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0
-                                     ? bare
-                                     : bare + QStringLiteral(".rtf");
+        const QString fileName =
+            QFileInfo(bare).suffix().compare(QLatin1String("rtf"), Qt::CaseInsensitive) == 0
+                ? bare
+                : bare + QStringLiteral(".rtf");
         const QString existing = TFileLookup::FindFile(m_newFolder, fileName);
         if (!existing.isEmpty() &&
-            !AskChoice(QFileInfo(existing).fileName() + QStringLiteral(" already exists!\r\rDo you want to replace it?"),
+            !AskChoice(QFileInfo(existing).fileName() +
+                           QStringLiteral(" already exists!\r\rDo you want to replace it?"),
                        TMessageKind::Warning, QStringLiteral("&Yes;&No")))
             return false;
         path = existing.isEmpty() ? TFileLookup::InFolder(m_newFolder, fileName) : existing;

@@ -42,7 +42,8 @@ TfrmLabels::TfrmLabels(const TLabelSettings& settings, bool mailing, QWidget* pa
     auto* sheetRows = new QFormLayout(sheet);
     m_down = AddBox(sheetRows, "LabelsDown", QStringLiteral("Labels Down"), settings.Down, 99);
     m_across = AddBox(sheetRows, "LabelsAcross", QStringLiteral("Labels Across"), settings.Across, 20);
-    m_margin = AddBox(sheetRows, "LabelsTopMargin", QStringLiteral("Page Top Margin (mm)"), settings.TopMargin, 100);
+    m_margin =
+        AddBox(sheetRows, "LabelsTopMargin", QStringLiteral("Page Top Margin (mm)"), settings.TopMargin, 100);
     auto* printing = new QGroupBox(QStringLiteral("Printing"), this);
     auto* printRows = new QFormLayout(printing);
     m_column = AddBox(printRows, "StartColumn", QStringLiteral("Start at Column"), settings.StartColumn, 20);
@@ -54,7 +55,8 @@ TfrmLabels::TfrmLabels(const TLabelSettings& settings, bool mailing, QWidget* pa
     QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("btnOK"));
     ok->setDefault(true);
-    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("btnCancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

@@ -39,7 +39,8 @@ TLabelSettings& ProgramLabelSettings(const TSettings* settings);
 
 // Asks for the label settings of a run (false on "&Cancel"), then shows the labels in the print preview,
 // from which they are printed. With no labels: "There are no records to process!" and nothing else.
-bool PreviewLabels(QWidget* parent, const TSettings* settings, const QList<QStringList>& labels, bool mailing);
+bool PreviewLabels(QWidget* parent, const TSettings* settings, const QList<QStringList>& labels,
+                   bool mailing);
 
 // "Address Label" on a list: the label of the list's current row (its supplier's, for devices and order
 // forms), after the label settings. Nothing happens without a current row or an address.

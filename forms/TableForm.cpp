@@ -2,8 +2,8 @@
 
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetModel.h"
-#include "core/dm/TdmData.h"
 #include "core/data/TField.h"
+#include "core/dm/TdmData.h"
 #include "core/messages/TMessenger.h"
 #include "forms/LabelsForm.h"
 #include "forms/logic/LabelSheet.h"

@@ -7,8 +7,8 @@
 #include "platform/FileLookup.h"
 #include "widgets/TDataGrid.h"
 
-#include <QComboBox>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QStyledItemDelegate>
 
@@ -18,7 +18,10 @@ namespace {
 class TTableNameDelegate : public QStyledItemDelegate
 {
 public:
-    TTableNameDelegate(const QStringList& names, QObject* parent) : QStyledItemDelegate(parent), m_names(names) {}
+    TTableNameDelegate(const QStringList& names, QObject* parent)
+        : QStyledItemDelegate(parent), m_names(names)
+    {
+    }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
@@ -66,8 +69,9 @@ void TfrmTags::LoadTableNames()
     TDataset* tags = GridDataset();
     if (!tags || !tags->IsOpen() || !tags->FindField(QStringLiteral("TABLE_NAME")))
         return;
-    const QString file = TFileLookup::FindFile(
-        TFileLookup::FindFile(Context().ReportFolder, QStringLiteral("Forms")), QString::fromLatin1(TableListFile));
+    const QString file =
+        TFileLookup::FindFile(TFileLookup::FindFile(Context().ReportFolder, QStringLiteral("Forms")),
+                              QString::fromLatin1(TableListFile));
     if (file.isEmpty())
         return;
     QFile sql(file);
@@ -98,6 +102,7 @@ void TfrmTags::LoadTableNames()
     if (auto* model = qobject_cast<TDatasetModel*>(Grid()->Model())) {
         const int column = model->ColumnOf(QStringLiteral("TABLE_NAME"));
         if (column >= 0)
-            Grid()->View()->setItemDelegateForColumn(column, new TTableNameDelegate(m_tableNames, Grid()->View()));
+            Grid()->View()->setItemDelegateForColumn(column,
+                                                     new TTableNameDelegate(m_tableNames, Grid()->View()));
     }
 }

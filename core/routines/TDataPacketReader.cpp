@@ -221,9 +221,10 @@ TDataPacket TDataPacketReader::ReadFile(const QString& fileName)
     // The old program's binary packets (".bin") have a layout of their own that nothing documents; one is
     // refused by what it is rather than by where the XML parser first stumbles over it.
     if (LooksBinary(bytes))
-        throw EDataPacketError(QFileInfo(fileName).fileName() +
-                               QStringLiteral(" is a binary data packet, which cannot be read. Export the data "
-                                              "as an XML data packet (.xml) and import that file."));
+        throw EDataPacketError(
+            QFileInfo(fileName).fileName() +
+            QStringLiteral(" is a binary data packet, which cannot be read. Export the data "
+                           "as an XML data packet (.xml) and import that file."));
     try {
         return Read(bytes);
     } catch (const EDataPacketError& error) {

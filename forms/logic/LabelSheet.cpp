@@ -41,7 +41,9 @@ int LabelSheet::RowHeightMm(double pageHeightMm, int topMargin, int down)
 
 QStringList LabelSheet::AddressLines(const QVariantMap& row)
 {
-    const auto text = [&row](const char* column) { return row.value(QString::fromLatin1(column)).toString(); };
+    const auto text = [&row](const char* column) {
+        return row.value(QString::fromLatin1(column)).toString();
+    };
     TAddressBlock block;
     for (const char* name : {"ADDRESS_NAME", "COMPANY_NAME", "SUPPLIER"}) {
         block.NameLine = text(name).trimmed();
@@ -66,8 +68,9 @@ QStringList LabelSheet::RecordAddress(TConnection& db, const QString& table, con
         if (supplier.isNull() || !supplier.isValid())
             return {};
         TTransaction tr(db);
-        TStatement st(tr, QStringLiteral("SELECT SUPPLIER, ADDRESS_LINE_1, ADDRESS_LINE_2, CITY, POSTCODE FROM "
-                                         "SUPPLIERS WHERE SUPPLIER_PK = :SUPPLIER_PK"));
+        TStatement st(tr,
+                      QStringLiteral("SELECT SUPPLIER, ADDRESS_LINE_1, ADDRESS_LINE_2, CITY, POSTCODE FROM "
+                                     "SUPPLIERS WHERE SUPPLIER_PK = :SUPPLIER_PK"));
         st.SetParam(QStringLiteral("SUPPLIER_PK"), supplier);
         st.Execute();
         if (!st.Next())
@@ -100,7 +103,8 @@ QString LabelSheet::MissingColumnText(const QString& column)
     return QStringLiteral("Field \"") + column + QStringLiteral("\" is missing from the query!");
 }
 
-int LabelSheet::Print(QPagedPaintDevice& device, const QList<QStringList>& sequence, const TLabelSettings& settings)
+int LabelSheet::Print(QPagedPaintDevice& device, const QList<QStringList>& sequence,
+                      const TLabelSettings& settings)
 {
     if (sequence.isEmpty())
         return 0;
@@ -143,8 +147,8 @@ int LabelSheet::Print(QPagedPaintDevice& device, const QList<QStringList>& seque
         const QStringList& lines = sequence.at(index);
         if (lines.isEmpty())
             continue;
-        const QRectF cell(columnWidth * (onSheet % across), settings.TopMargin + rowHeight * (onSheet / across),
-                          columnWidth, rowHeight);
+        const QRectF cell(columnWidth * (onSheet % across),
+                          settings.TopMargin + rowHeight * (onSheet / across), columnWidth, rowHeight);
         const QRectF text = toDevice(cell.adjusted(inset, inset, -inset, -inset));
         painter.save();
         painter.setClipRect(text);
@@ -152,7 +156,8 @@ int LabelSheet::Print(QPagedPaintDevice& device, const QList<QStringList>& seque
         for (const QString& line : lines) {
             if (y + lineHeight > text.bottom() + 0.5)
                 break;
-            painter.drawText(QRectF(text.left(), y, text.width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            painter.drawText(QRectF(text.left(), y, text.width(), lineHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter,
                              metrics.elidedText(line, Qt::ElideRight, text.width()));
             y += lineHeight;
         }

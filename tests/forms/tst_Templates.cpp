@@ -17,9 +17,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QPdfDocument>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -86,7 +86,8 @@ private:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // Prints the labels to a PDF file as the preview would print them; the pages the file holds.
-    static int PrintToPdf(const QString& path, const QList<QStringList>& sequence, const TLabelSettings& settings)
+    static int PrintToPdf(const QString& path, const QList<QStringList>& sequence,
+                          const TLabelSettings& settings)
     {
         {
             QPdfWriter writer(path);
@@ -119,18 +120,18 @@ void TstTemplates::LabelSettingsKeepToTheSheet_data()
     QTest::addColumn<QList<int>>("kept");
     QTest::addColumn<int>("skip");
     QTest::addColumn<int>("copies");
-    QTest::newRow("skip and cut copies") << QList<int>{3, 8, 2, 3, 30} << true << false
-                                         << QList<int>{3, 8, 2, 3, 30} << 7 << 17;
-    QTest::newRow("no sheet of nothing") << QList<int>{0, 0, 5, 2, 1} << true << false
-                                         << QList<int>{1, 1, 1, 1, 1} << 0 << 1;
-    QTest::newRow("start within the sheet") << QList<int>{3, 8, 5, 9, 1} << true << false
-                                            << QList<int>{3, 8, 3, 8, 1} << 23 << 1;
-    QTest::newRow("a new sheet fills itself") << QList<int>{2, 7, 1, 1, 1} << false << true
-                                              << QList<int>{2, 7, 1, 1, 14} << 0 << 14;
-    QTest::newRow("copies typed are kept") << QList<int>{3, 8, 1, 1, 5} << false << false
-                                           << QList<int>{3, 8, 1, 1, 5} << 0 << 5;
-    QTest::newRow("mailing keeps one copy") << QList<int>{4, 6, 1, 1, 1} << true << true
-                                            << QList<int>{4, 6, 1, 1, 1} << 0 << 1;
+    QTest::newRow("skip and cut copies")
+        << QList<int>{3, 8, 2, 3, 30} << true << false << QList<int>{3, 8, 2, 3, 30} << 7 << 17;
+    QTest::newRow("no sheet of nothing")
+        << QList<int>{0, 0, 5, 2, 1} << true << false << QList<int>{1, 1, 1, 1, 1} << 0 << 1;
+    QTest::newRow("start within the sheet")
+        << QList<int>{3, 8, 5, 9, 1} << true << false << QList<int>{3, 8, 3, 8, 1} << 23 << 1;
+    QTest::newRow("a new sheet fills itself")
+        << QList<int>{2, 7, 1, 1, 1} << false << true << QList<int>{2, 7, 1, 1, 14} << 0 << 14;
+    QTest::newRow("copies typed are kept")
+        << QList<int>{3, 8, 1, 1, 5} << false << false << QList<int>{3, 8, 1, 1, 5} << 0 << 5;
+    QTest::newRow("mailing keeps one copy")
+        << QList<int>{4, 6, 1, 1, 1} << true << true << QList<int>{4, 6, 1, 1, 1} << 0 << 1;
 }
 
 void TstTemplates::LabelSettingsKeepToTheSheet()
@@ -146,7 +147,8 @@ void TstTemplates::LabelSettingsKeepToTheSheet()
     settings.StartRow = given[3];
     settings.Copies = given[4];
     settings.Normalise(mailing, sheetChanged);
-    QCOMPARE((QList<int>{settings.Across, settings.Down, settings.StartColumn, settings.StartRow, settings.Copies}),
+    QCOMPARE((QList<int>{settings.Across, settings.Down, settings.StartColumn, settings.StartRow,
+                         settings.Copies}),
              kept);
     QTEST(settings.Skip(), "skip");
     QTEST(settings.SheetCopies(), "copies");
@@ -170,12 +172,14 @@ void TstTemplates::LabelSequenceAndRowHeight()
     QCOMPARE(LabelSheet::AddressLines(row),
              (QStringList{QStringLiteral("Mrs A Able"), QStringLiteral("12 High St"),
                           QStringLiteral("NORTH PARRAMATTA  2151")}));
-    QCOMPARE(LabelSheet::MissingMergeColumn({QStringLiteral("CLIENT_PK"), QStringLiteral("ADDRESS_NAME"),
-                                             QStringLiteral("ADDRESS_LINE_1"), QStringLiteral("ADDRESS_LINE_2"),
-                                             QStringLiteral("city"), QStringLiteral("POSTCODE")},
-                                            false, false),
-             QString());
-    QCOMPARE(LabelSheet::MissingMergeColumn({QStringLiteral("CLIENT_PK"), QStringLiteral("ADDRESS_NAME")}, true, false),
+    QCOMPARE(
+        LabelSheet::MissingMergeColumn({QStringLiteral("CLIENT_PK"), QStringLiteral("ADDRESS_NAME"),
+                                        QStringLiteral("ADDRESS_LINE_1"), QStringLiteral("ADDRESS_LINE_2"),
+                                        QStringLiteral("city"), QStringLiteral("POSTCODE")},
+                                       false, false),
+        QString());
+    QCOMPARE(LabelSheet::MissingMergeColumn({QStringLiteral("CLIENT_PK"), QStringLiteral("ADDRESS_NAME")},
+                                            true, false),
              QStringLiteral("TITLE_NAME"));
 }
 
@@ -220,8 +224,10 @@ void TstTemplates::ClientTableMailingLabelsAndMergeStatement()
 {
     Exec("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME, ADDRESS_LINE_1, CITY, POSTCODE) VALUES "
          "('21111111-2222-3333-4444-555555555555', 'Able', 'Ann', '12 High St', 'NORTH PARRAMATTA', '2151')");
-    Exec("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME, ADDRESS_LINE_1, ADDRESS_LINE_2, CITY, POSTCODE) "
-         "VALUES ('31111111-2222-3333-4444-555555555555', 'Baker', 'Bob', 'Unit 4', '9 Low Rd', 'DUBBO', '2830')");
+    Exec("INSERT INTO CLIENTS (OBJECT_ID, FAMILY_NAME, GIVEN_NAME, ADDRESS_LINE_1, ADDRESS_LINE_2, CITY, "
+         "POSTCODE) "
+         "VALUES ('31111111-2222-3333-4444-555555555555', 'Baker', 'Bob', 'Unit 4', '9 Low Rd', 'DUBBO', "
+         "'2830')");
     TDataset& clients = m_f->Dm.Clients;
     clients.Sql().Where = QStringLiteral("CITY = :CITY");
     clients.Params().insert(QStringLiteral("CITY"), QStringLiteral("DUBBO"));
@@ -253,24 +259,30 @@ void TstTemplates::ClientTableMailingLabelsAndMergeStatement()
     form.Query().Open();
     m_f->Messages.Clear();
     QVERIFY(!RunGuarded([&form] { form.MailingLabels(); }));
-    QCOMPARE(m_f->Messages.Texts(), QStringList{QStringLiteral("Field \"ADDRESS_LINE_1\" is missing from the query!")});
+    QCOMPARE(m_f->Messages.Texts(),
+             QStringList{QStringLiteral("Field \"ADDRESS_LINE_1\" is missing from the query!")});
 }
 
 void TstTemplates::AddressLabelOfListRows()
 {
     Exec("INSERT INTO SUPPLIERS (SUPPLIER_PK, OBJECT_ID, SUPPLIER, ADDRESS_LINE_1, CITY, POSTCODE) VALUES "
          "(77, '4F0C7A4E-8C4B-4C61-9E0B-5D5A7B3C2D11', 'Acme Hearing', '1 Factory Lane', 'RYDE', '2112')");
-    const QStringList acme{QStringLiteral("Acme Hearing"), QStringLiteral("1 Factory Lane"), QStringLiteral("RYDE  2112")};
+    const QStringList acme{QStringLiteral("Acme Hearing"), QStringLiteral("1 Factory Lane"),
+                           QStringLiteral("RYDE  2112")};
     QVariantMap supplier{{QStringLiteral("SUPPLIER"), QStringLiteral("Acme Hearing")},
                          {QStringLiteral("ADDRESS_LINE_1"), QStringLiteral("1 Factory Lane")},
                          {QStringLiteral("CITY"), QStringLiteral("RYDE")},
                          {QStringLiteral("POSTCODE"), QStringLiteral("2112")}};
     QCOMPARE(LabelSheet::RecordAddress(Db(), QStringLiteral("SUPPLIERS"), supplier), acme);
     // A device and an order form print their supplier's label, read by its key.
-    QCOMPARE(LabelSheet::RecordAddress(Db(), QStringLiteral("DEVICES"), {{QStringLiteral("SUPPLIER_PK"), 77}}), acme);
-    QCOMPARE(LabelSheet::RecordAddress(Db(), QStringLiteral("ORDERS_FORMS"), {{QStringLiteral("SUPPLIER_PK"), 77}}),
+    QCOMPARE(
+        LabelSheet::RecordAddress(Db(), QStringLiteral("DEVICES"), {{QStringLiteral("SUPPLIER_PK"), 77}}),
+        acme);
+    QCOMPARE(LabelSheet::RecordAddress(Db(), QStringLiteral("ORDERS_FORMS"),
+                                       {{QStringLiteral("SUPPLIER_PK"), 77}}),
              acme);
-    QVERIFY(LabelSheet::RecordAddress(Db(), QStringLiteral("DEVICES"), {{QStringLiteral("SUPPLIER_PK"), QVariant()}})
+    QVERIFY(LabelSheet::RecordAddress(Db(), QStringLiteral("DEVICES"),
+                                      {{QStringLiteral("SUPPLIER_PK"), QVariant()}})
                 .isEmpty());
 
     // The label command is the lists' whose groups show it, with a current row.
@@ -318,7 +330,8 @@ void TstTemplates::ExplorerModifiesAnRtfTemplate()
     QVERIFY(form.Select(reports + "/Letters/Broken.pdf"));
     m_f->Messages.Clear();
     QVERIFY(!RunGuarded([&form] { form.PreviewReport(); }));
-    QCOMPARE(m_f->Messages.Texts(), QStringList{QStringLiteral("Broken.pdf is not a PDF document that can be shown!")});
+    QCOMPARE(m_f->Messages.Texts(),
+             QStringList{QStringLiteral("Broken.pdf is not a PDF document that can be shown!")});
 
     // The RTF letter shows its query file beside it, found whatever the case of its name.
     QVERIFY(form.Select(reports + "/Letters/Welcome.rtf"));
@@ -390,7 +403,8 @@ void TstTemplates::ExplorerMakesANewTemplate()
 
     m_f->Messages.Answer(QStringLiteral("Aids Ready"));
     QVERIFY(form.SaveTemplate());
-    QCOMPARE(m_f->Messages.Records().last().Buttons, QString::fromLatin1(TfrmCustomExplorer::NewReportCaption));
+    QCOMPARE(m_f->Messages.Records().last().Buttons,
+             QString::fromLatin1(TfrmCustomExplorer::NewReportCaption));
     QVERIFY(Read(reports + "/Forms/Aids Ready.rtf").contains("Your hearing aids are ready."));
     QCOMPARE(form.SelectedPath(), QDir(reports).absoluteFilePath(QStringLiteral("Forms/Aids Ready.rtf")));
     QCOMPARE(m_f->Messages.PendingAnswers(), 0);
@@ -430,7 +444,8 @@ void TstTemplates::TagsOfferTheTableList()
     QVERIFY(names.contains(QStringLiteral("CLIENTS")));
     QVERIFY(names.contains(QStringLiteral("CLAIMS")));
     QVERIFY(!names.contains(QStringLiteral("USER_ACCESS")));
-    const int column = qobject_cast<TDatasetModel*>(screen->Grid()->Model())->ColumnOf(QStringLiteral("TABLE_NAME"));
+    const int column =
+        qobject_cast<TDatasetModel*>(screen->Grid()->Model())->ColumnOf(QStringLiteral("TABLE_NAME"));
     QVERIFY(column >= 0);
     QVERIFY(screen->Grid()->View()->itemDelegateForColumn(column) != nullptr);
     screen->FormHide();
@@ -459,8 +474,9 @@ void TstTemplates::BinaryImportFileIsRefused()
     form.ImportFile(Dir() + "/titles.bin");
     const QStringList texts = m_f->Messages.Texts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts.first().startsWith(QLatin1String("titles.bin is a binary data packet, which cannot be read.")),
-             qPrintable(texts.first()));
+    QVERIFY2(
+        texts.first().startsWith(QLatin1String("titles.bin is a binary data packet, which cannot be read.")),
+        qPrintable(texts.first()));
     QVERIFY(texts.first().endsWith(QLatin1String("\rData import failed!")));
     QCOMPARE(Scalar("SELECT COUNT(*) FROM TITLES").toInt(), titles);
     form.FormHide();
