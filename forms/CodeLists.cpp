@@ -7,6 +7,8 @@
 #include "core/messages/TMessenger.h"
 #include "core/shell/Navigation.h"
 #include "forms/BrowseCardsForm.h"
+#include "forms/LabelsForm.h"
+#include "forms/TagsForm.h"
 #include "forms/logic/FormRules.h"
 #include "widgets/TRecordCard.h"
 
@@ -143,6 +145,24 @@ public:
         CopyRecordAsNew(*companies, insurers, true);
     }
 
+    // "Address Label" of the lists whose command groups show it.
+    bool CanPerform(TOperation operation, const QString& command) const override
+    {
+        if (operation == TOperation::Own && command == QLatin1String("dxbPrintLabel"))
+            return CommandGroups().test(39) && GridDataset() && GridDataset()->IsOpen() &&
+                   GridDataset()->CurrentRow() >= 0;
+        return TfrmBrowseCards::CanPerform(operation, command);
+    }
+    void Perform(TOperation operation, const QString& command) override
+    {
+        if (operation == TOperation::Own && command == QLatin1String("dxbPrintLabel")) {
+            if (CanPerform(operation, command))
+                PrintRecordLabel(this, Context(), *GridDataset(), TableName());
+            return;
+        }
+        TfrmBrowseCards::Perform(operation, command);
+    }
+
 protected:
     void InstallHandlers() override
     {
@@ -177,8 +197,13 @@ const TCodeList* FindCodeList(const QString& formName)
 TfrmCVBasicForm* CreateCodeList(const TCodeList& list, const TFormContext& context, QWidget* parent)
 {
     TDataset* dataset = list.Dataset.isEmpty() ? nullptr : &context.Data->Dataset(list.Dataset);
-    TfrmBrowse* form = list.Cards ? static_cast<TfrmBrowse*>(new TfrmCodeCards(list, context, dataset, parent))
-                                  : new TfrmCodeList(list, context, dataset, parent);
+    TfrmBrowse* form = nullptr;
+    if (list.Cards)
+        form = new TfrmCodeCards(list, context, dataset, parent);
+    else if (list.FormName == QLatin1String("frmTags"))
+        form = new TfrmTags(context, dataset, parent, list.FormClass);
+    else
+        form = new TfrmCodeList(list, context, dataset, parent);
     form->setWindowTitle(list.Caption);
     return form;
 }

@@ -2,8 +2,11 @@
 
 #include "core/data/TDataset.h"
 #include "core/data/TDatasetModel.h"
+#include "core/data/TField.h"
 #include "core/dm/TdmData.h"
 #include "core/messages/TMessenger.h"
+#include "forms/LabelsForm.h"
+#include "forms/logic/LabelSheet.h"
 #include "widgets/TDataGrid.h"
 
 #include <QAction>
@@ -83,8 +86,52 @@ void TfrmTable::FormShow()
             query.Open();
             Grid()->BestFit();
         }
+        // The mail-merge commands work on what the table shows.
+        TDataset& merge = Context().Data->qryMailMerge;
+        const TMergeStatement statement = MergeStatement();
+        if (merge.Sql().Text() != statement.Sql || merge.Params() != statement.Params) {
+            merge.Close();
+            merge.SetSql(statement.Sql);
+            merge.Params() = statement.Params;
+        }
     }
     TfrmBrowse::FormShow();
+}
+
+TfrmTable::TMergeStatement TfrmTable::MergeStatement() const
+{
+    TDataset& query = const_cast<TfrmTable*>(this)->Query();
+    return {query.Sql().Text(), query.Params()};
+}
+
+QList<QStringList> TfrmTable::MailingLabels()
+{
+    TDataset* table = GridDataset();
+    if (!table || !table->IsOpen())
+        return {};
+    QStringList columns;
+    for (int i = 0; i < table->DataFieldCount(); ++i)
+        columns << table->Field(i).FieldName();
+    // Labels need the address, not the salutation of a letter.
+    const QString missing = LabelSheet::MissingMergeColumn(columns, false, false);
+    if (!missing.isEmpty())
+        StopWithError(LabelSheet::MissingColumnText(missing));
+    table->FetchAll();
+    QList<QStringList> labels;
+    labels.reserve(table->RowCount());
+    for (int row = 0; row < table->RowCount(); ++row) {
+        QVariantMap values;
+        for (const QString& column : columns)
+            values.insert(column.toUpper(), table->RowValue(row, column));
+        labels << LabelSheet::AddressLines(values);
+    }
+    return labels;
+}
+
+void TfrmTable::PrintMailingLabels()
+{
+    const QList<QStringList> labels = MailingLabels();
+    PreviewLabels(this, Context().Settings, labels, true);
 }
 
 bool TfrmTable::CanPerform(TOperation operation, const QString& command) const
@@ -93,6 +140,10 @@ bool TfrmTable::CanPerform(TOperation operation, const QString& command) const
         return GridDataset() && GridDataset()->IsOpen() && GridDataset()->CurrentRow() >= 0;
     if (operation == TOperation::Duplicate)
         return false;
+    if (operation == TOperation::Own && command == QLatin1String("dxbMergeLabels"))
+        return GridDataset() && GridDataset()->IsOpen();
+    // The letters of a mail merge and the quick e-mail window belong to the letters and e-mail
+    // subsystems, which are not there yet: their commands stay disabled.
     return TfrmBrowse::CanPerform(operation, command);
 }
 
@@ -100,6 +151,8 @@ void TfrmTable::Perform(TOperation operation, const QString& command)
 {
     if (operation == TOperation::GoToClient)
         GoToClientClick();
+    else if (operation == TOperation::Own && command == QLatin1String("dxbMergeLabels"))
+        PrintMailingLabels();
     else
         TfrmBrowse::Perform(operation, command);
 }

@@ -6,7 +6,8 @@
 
 // The client table ("Table" in the Client group): every client of the current selection, as the client
 // list's filters choose them, in one grid coloured by kind of client. Double-click or "Go to Client" makes
-// the row's client the current one and opens its details.
+// the row's client the current one and opens its details. The table's statement is the one the mail-merge
+// commands work on, and its rows print as mailing labels.
 class TfrmTable : public TfrmBrowse
 {
     Q_OBJECT
@@ -24,6 +25,19 @@ public:
     bool CanPerform(TOperation operation, const QString& command) const override;
     void Perform(TOperation operation, const QString& command) override;
     void GoToClientClick();
+
+    // The statement the table shows the clients with (the client list's WHERE text and its values).
+    struct TMergeStatement
+    {
+        QString Sql;
+        QVariantMap Params;
+    };
+    TMergeStatement MergeStatement() const;
+    // The address labels of every row of the table ("Mailing Labels"); stops with the message when the
+    // table lacks a column a mailing label needs.
+    QList<QStringList> MailingLabels();
+    // Asks for the label settings and shows the table's mailing labels in the print preview.
+    void PrintMailingLabels();
 
 protected:
     TDatasetModel* CreateModel(TDataset* dataset) override;

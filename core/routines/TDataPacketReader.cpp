@@ -4,6 +4,7 @@
 #include "core/routines/EDataPacketError.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <limits>
@@ -193,13 +194,39 @@ TDataPacket TDataPacketReader::Read(const QByteArray& xml)
     return TParser(xml).Parse();
 }
 
+namespace {
+
+// XML is text: a NUL byte near the start, or a first character that cannot begin an XML document, means a
+// binary file.
+bool LooksBinary(const QByteArray& bytes)
+{
+    const QByteArray head = bytes.left(4096);
+    if (head.contains('\0'))
+        return true;
+    QByteArray text = head;
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.mid(3);
+    text = text.trimmed();
+    return !text.isEmpty() && !text.startsWith('<');
+}
+
+} // namespace
+
 TDataPacket TDataPacketReader::ReadFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDataPacketError(QStringLiteral("%1 cannot be read: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    // The old program's binary packets (".bin") have a layout of their own that nothing documents; one is
+    // refused by what it is rather than by where the XML parser first stumbles over it.
+    if (LooksBinary(bytes))
+        throw EDataPacketError(
+            QFileInfo(fileName).fileName() +
+            QStringLiteral(" is a binary data packet, which cannot be read. Export the data "
+                           "as an XML data packet (.xml) and import that file."));
     try {
-        return Read(file.readAll());
+        return Read(bytes);
     } catch (const EDataPacketError& error) {
         throw EDataPacketError(fileName + QStringLiteral(": ") + error.Text());
     }

@@ -465,7 +465,7 @@ void TstBaseForms::ExplorerStaysInTheReportFolder()
     QVERIFY(!form.Select(reports + QStringLiteral("/../Tables")));
     QVERIFY(form.Select(reports + QStringLiteral("/Letters/Welcome.rtf")));
     QVERIFY(form.CanPerform(TOperation::ReportTemplate, QStringLiteral("dxbPreviewReport")));
-    QVERIFY(!form.CanPerform(TOperation::ReportTemplate, QStringLiteral("dxbModifyReport")));
+    QVERIFY(form.CanPerform(TOperation::ReportTemplate, QStringLiteral("dxbModifyReport")));
     QVERIFY(form.PreviewReport());
     QVERIFY(form.findChild<TRichTextEdit*>(QStringLiteral("rePreview"))->toPlainText().contains(
         QLatin1String("Welcome to the practice")));
