@@ -144,6 +144,8 @@ void TfrmClaims::FormCreate()
     AddDisplayFields();
     AddCardRows();
     NestEarRows();
+    // The list's columns follow this order from the start.
+    Dataset().SetFieldOrder({QStringLiteral("SERVICE_DATE"), QStringLiteral("ITEM")});
     TfrmData::FormCreate();
     KeepListToDateAndItem();
     if (TCardEditor* voucher = Card()->Editor(QStringLiteral("OHS_NUMBER")))
@@ -294,7 +296,6 @@ void TfrmClaims::KeepListToDateAndItem()
             list->View()->setColumnHidden(column, name != u"SERVICE_DATE" && name != u"ITEM");
         }
     };
-    claims.SetFieldOrder({QStringLiteral("SERVICE_DATE"), QStringLiteral("ITEM")});
     keep();
     if (QAbstractItemModel* model = list->View()->model()) {
         connect(model, &QAbstractItemModel::modelReset, list, keep);

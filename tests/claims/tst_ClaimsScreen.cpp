@@ -124,10 +124,12 @@ void TstClaimsScreen::CardShowsTheClaimInItsParts()
     QCOMPARE(devices->child(1)->child(0)->data(0, Qt::UserRole).toString(), QStringLiteral("R_DEVICE_CODE"));
     QVERIFY(form.Card()->findChild<QComboBox*>("R_DEVICE_CODE"));
     // The list names a claim by its date and item only.
-    int shownColumns = 0;
-    for (int c = 0; c < form.List()->View()->model()->columnCount(); ++c)
-        shownColumns += form.List()->View()->isColumnHidden(c) ? 0 : 1;
-    QCOMPARE(shownColumns, 2);
+    QStringList shownColumns;
+    QAbstractItemModel* model = form.List()->View()->model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!form.List()->View()->isColumnHidden(c))
+            shownColumns << model->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(shownColumns, (QStringList{"Service Date", "Item"}));
     for (const char* action : {"LookupSitebyNumber", "LookupSitebyLocation", "LookupPractitionerbyNumber",
                                "LookupPractitionerbyName", "LookupbyDeviceCode", "LookupbyModel",
                                "Refresh3FAHLSfromClientDetails"})
