@@ -354,8 +354,6 @@ void TfrmClaims::dfStateChange(TDataset& dataset)
         ExpandCategory(EClaimCategory, false);
     }
     UpkeepView();
-    if (Host())
-        Host()->NavigatorChanged();
 }
 
 // ---- lookups ----
@@ -546,6 +544,9 @@ void TfrmClaims::UpkeepView()
     ShowRow(QStringLiteral("ERROR_MESSAGE"), hasClaim && !Text(claims, "ERROR_CODE").isEmpty());
     if (claims.State() == TDataset::TState::Browse && hasClaim)
         OpenSchedulesOfClaim();
+    // The main window's claim commands follow the claim and its state.
+    if (Host())
+        Host()->NavigatorChanged();
 }
 
 void TfrmClaims::OpenSchedulesOfClaim()

@@ -178,6 +178,13 @@ void TstClaimsScreen::ClaimEnteredThroughTheCardIsPricedAndPaired()
     QCOMPARE(f.ClaimsOf("777"), 1);
     QTRY_VERIFY(ListItems(form).contains("777"));
     QCOMPARE(ListItems(form).size(), 3);
+
+    // Sent to pending from the screen, the claim shows its new state at once.
+    QVERIFY(f.Dm.Claims.Locate("ITEM", "700"));
+    QVERIFY(form.CanPerform(TOperation::ClaimOperation, "dxbSendToPending"));
+    form.Perform(TOperation::ClaimOperation, "dxbSendToPending");
+    QCOMPARE(f.Scalar("SELECT PENDING FROM CLAIMS WHERE ITEM = '700'").toString(), QStringLiteral("T"));
+    QVERIFY(f.Dm.Claims.FieldByName("PENDING").AsBoolean());
 }
 
 void TstClaimsScreen::RefusedCheckSavesNothing()
