@@ -9,8 +9,10 @@
 #include "app/AdminWorkAreas.h"
 #include "app/ClientSelectGrid.h"
 #include "app/MainDialogs.h"
+#include "claims/ClaimRules.h"
 #include "claims/ui/BatchPendingDialog.h"
 #include "claims/ui/BatchScreens.h"
+#include "claims/ui/ClaimsForm.h"
 #include "claims/ui/PendingForm.h"
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataset.h"
@@ -255,6 +257,10 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     };
     RegisterBatchScreens(*m_batchScreens,
                          [this](const QString& form, TWorkAreaFactory factory) { RegisterWorkArea(form, factory); });
+    // Claims: the current client's OHS claims over the claim rules installed at start.
+    RegisterWorkArea(QStringLiteral("frmClaims"), [this](QWidget* parent) {
+        return new TfrmClaims(FormContext(), TClaimRules::InstalledOn(m_dm.Claims), parent);
+    });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();

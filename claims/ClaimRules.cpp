@@ -14,6 +14,7 @@
 #include "core/settings/SettingKeys.h"
 #include "core/settings/TSettings.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -139,6 +140,13 @@ private:
     int& m_counter;
 };
 
+// One set of rules per data module's claims; the screen finds the set the program installed.
+QHash<const TDataset*, TClaimRules*>& Installed()
+{
+    static QHash<const TDataset*, TClaimRules*> installed;
+    return installed;
+}
+
 const char* const PairedMaintenance = "777";
 const char* const PairedReplacement = "888";
 
@@ -166,10 +174,20 @@ TClaimRules::TClaimRules(TdmData& dm, TSettings& settings)
 {
 }
 
-TClaimRules::~TClaimRules() = default;
+TClaimRules::~TClaimRules()
+{
+    if (Installed().value(&m_dm.Claims) == this)
+        Installed().remove(&m_dm.Claims);
+}
+
+TClaimRules* TClaimRules::InstalledOn(const TDataset& claims)
+{
+    return Installed().value(&claims);
+}
 
 void TClaimRules::Install()
 {
+    Installed().insert(&m_dm.Claims, this);
     TDatasetEvents& events = m_dm.Claims.Events();
     Chain(m_tokens, events.AfterInsert, [this](TDataset& ds) { ClaimsAfterInsert(ds); });
     Chain(m_tokens, events.BeforeEdit, [this](TDataset& ds) { ClaimsBeforeEdit(ds); });

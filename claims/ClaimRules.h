@@ -32,6 +32,8 @@ public:
     ~TClaimRules();
 
     void Install();
+    // The rules installed on this `Claims` dataset, for the claims screen to drive; null when none are.
+    static TClaimRules* InstalledOn(const TDataset& claims);
     // What the claims screen does when it is shown: the item lists, the fitting-date settings and
     // today's item schedule.
     void Prepare();
