@@ -23,6 +23,8 @@ TfrmCustomBrowse::TfrmCustomBrowse(const TFormContext& context, QWidget* parent)
     m_grid->SetAdministrator(context.Administrator);
     m_grid->SetEditable(false);
     layout->addWidget(m_grid);
+    // The grid's menu exports as the toolbar's export command does: same folder, same proposed name.
+    m_grid->SetExportTarget(context.SettingsFolder, [this] { return ExportName(); });
     connect(m_grid, &TDataGrid::ClientChosen, this,
             [this](qint64 clientPk) { RunGuarded([this, clientPk] { ClientChosen(clientPk); }); });
     // The main window names the form after its work area once made; the layout store wants a name now.
@@ -167,10 +169,20 @@ QString TfrmCustomBrowse::ExportName() const
     return NameCase(windowTitle());
 }
 
+void TfrmCustomBrowse::SetExportFormat(TExportFormat format)
+{
+    m_grid->SetExportFormat(format);
+}
+
+TExportFormat TfrmCustomBrowse::ExportFormat() const
+{
+    return m_grid->ExportFormat();
+}
+
 void TfrmCustomBrowse::ExportTable()
 {
     CheckExportAllowed(m_context.Administrator);
     if (!m_dataset || !m_dataset->IsOpen())
         StopWithError(QString::fromLatin1(ExecuteQueryFirstText));
-    m_grid->ExportWithDialog(m_exportFormat, m_context.SettingsFolder, ExportName(), m_context.Administrator);
+    m_grid->ExportTable();
 }

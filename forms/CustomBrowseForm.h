@@ -37,8 +37,8 @@ public:
     // Exports the grid as the pressed format button says (CSV unless another was chosen); only for
     // administrators, and only with data open.
     void ExportTable();
-    void SetExportFormat(TExportFormat format) { m_exportFormat = format; }
-    TExportFormat ExportFormat() const { return m_exportFormat; }
+    void SetExportFormat(TExportFormat format);
+    TExportFormat ExportFormat() const;
     // The proposed export file name: the table box's text in name case.
     virtual QString ExportName() const;
 
@@ -63,7 +63,6 @@ private:
     TDatasetModel* m_model = nullptr;
     std::unique_ptr<TDataset> m_query;
     std::unique_ptr<TLayoutStore> m_layout;
-    TExportFormat m_exportFormat = TExportFormat::Csv;
     bool m_created = false;
     bool m_firstShow = true;
 };

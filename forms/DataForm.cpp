@@ -32,6 +32,7 @@ TfrmData::TfrmData(const TFormContext& context, TDataset& dataset, QWidget* pare
     m_list = new TDataGrid(m_splitter);
     m_list->setObjectName(QStringLiteral("cxData"));
     m_list->SetAdministrator(context.Administrator);
+    m_list->SetExportTarget(context.SettingsFolder, [this] { return windowTitle(); });
     m_splitter->addWidget(m_card);
     m_splitter->addWidget(m_list);
     m_splitter->setStretchFactor(0, 3);
@@ -134,6 +135,14 @@ void TfrmData::InstallHandlers()
     m_shown.Subscribe(events.BeforePost, [this](TDataset& ds) { dfBeforePost(ds); });
     // The list marks the row the card shows, however the dataset got there (navigator, client strip, search).
     m_shown.Subscribe(events.AfterScroll, [this](TDataset& ds) { m_list->ShowSourceRow(ds.CurrentRow()); });
+    // The main window's Insert, Edit, Post, Cancel and Delete follow the card into edit and out of it, and
+    // Delete goes when the last row does.
+    const auto tellHost = [this](TDataset&) {
+        if (Host())
+            Host()->NavigatorChanged();
+    };
+    m_shown.Subscribe(events.StateChange, tellHost);
+    m_shown.Subscribe(events.AfterDelete, tellHost);
 }
 
 void TfrmData::FormHide()

@@ -2,20 +2,22 @@
 
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
-#include "core/data/TDatasetFilter.h"
 #include "core/data/TDatasetModel.h"
+#include "core/data/TField.h"
 #include "core/data/TMemoryFilterProxy.h"
 #include "core/messages/TMessenger.h"
 #include "core/ui/TLayoutStore.h"
 #include "exchange/EExportError.h"
 #include "exchange/TExportSource.h"
 #include "exchange/THtmlTableWriter.h"
+#include "richtext/TRtfReader.h"
 #include "widgets/TGridHeader.h"
 #include "widgets/TGroupModel.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCache>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
@@ -28,6 +30,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -147,6 +150,37 @@ private:
     QList<Qt::Alignment> m_alignments;
 };
 
+// Cells as the grid paints them: a rich-text note shows its words, not its markup. The texts of the rows in
+// view are kept, so that scrolling does not read the same RTF again and again.
+class TGridItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.typeId() != QMetaType::QString)
+            return QStyledItemDelegate::displayText(value, locale);
+        const QString text = value.toString();
+        if (!text.startsWith(QLatin1String("{\\rtf")))
+            return text;
+        if (const QString* known = m_plain.object(text))
+            return *known;
+        QString plain;
+        try {
+            QTextDocument document;
+            TRtfReader::Read(text.toUtf8(), document);
+            plain = document.toPlainText().simplified();
+        } catch (const std::exception&) {
+            plain = text; // not RTF after all (or cut short): shown as it is stored
+        }
+        m_plain.insert(text, new QString(plain));
+        return plain;
+    }
+
+private:
+    mutable QCache<QString, QString> m_plain{500};
+};
+
 void TGridView::keyboardSearch(const QString& search)
 {
     emit SearchTyped(search);
@@ -179,6 +213,7 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->setItemDelegate(new TGridItemDelegate(m_view));
     layout->addWidget(m_view, 1);
 
     m_footer = new TGridFooter(this, m_view);
@@ -255,6 +290,30 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
     add("BestColumnFit", QStringLiteral("Best Fit (all columns)"), false, [this](bool) { BestFit(); });
     m_menu->addSeparator();
     add("PrintTable", QStringLiteral("Print..."), false, [this](bool) { Print(m_administrator); });
+
+    // The format buttons: choosing one writes the file at once and stays the export command's format.
+    m_exportMenu = m_menu->addMenu(QStringLiteral("Export"));
+    m_exportMenu->setObjectName(QStringLiteral("pmExport"));
+    m_exportMenu->menuAction()->setObjectName(QStringLiteral("ExportTable"));
+    m_exportMenu->menuAction()->setVisible(false);
+    auto* formats = new QActionGroup(this);
+    const QList<std::pair<const char*, TExportFormat>> buttons = {
+        {"dxbCSV", TExportFormat::Csv},   {"dxbExcel", TExportFormat::Xlsx}, {"dxbHTML", TExportFormat::Html},
+        {"dxbXML", TExportFormat::XmlPacket}, {"dxbText", TExportFormat::Text}};
+    for (const auto& [name, format] : buttons) {
+        const TExportFormatInfo info = ExportFormatInfo(format);
+        auto* action = new QAction(info.Filter.left(info.Filter.indexOf(QStringLiteral(" ("))) + QStringLiteral("..."), this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setCheckable(true);
+        action->setChecked(format == m_exportFormat);
+        action->setData(int(format));
+        formats->addAction(action);
+        m_exportMenu->addAction(action);
+        connect(action, &QAction::triggered, this, [this, format = format] {
+            SetExportFormat(format);
+            ExportTable();
+        });
+    }
     UpdateActions();
 }
 
@@ -291,7 +350,6 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
     m_groups = nullptr;
     delete m_memoryFilter;
     m_memoryFilter = nullptr;
-    m_datasetFilter.reset();
     m_filter = nullptr;
     m_source = model;
     m_groupColumns.clear();
@@ -302,10 +360,8 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
     if (filter) {
         m_filter = filter;
     } else if (auto* own = dynamic_cast<TColumnFilterTarget*>(model)) {
+        // A dataset's model filters through the dataset: the database does it.
         m_filter = own;
-    } else if (TDataset* dataset = Dataset()) {
-        m_datasetFilter = std::make_unique<TDatasetFilter>(*dataset);
-        m_filter = m_datasetFilter.get();
     } else {
         m_memoryFilter = new TMemoryFilterProxy(this);
         m_memoryFilter->setSourceModel(model);
@@ -327,6 +383,7 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
                         if (!m_savedHeader.isEmpty() && m_header->count() > 0)
                             m_header->restoreState(m_savedHeader);
                         m_savedHeader.clear();
+                        ApplyDefaultColumns();
                         m_footer->update();
                     });
                     // A dataset read again (a new filter, a refresh) keeps the load mode the user chose.
@@ -344,17 +401,56 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
         connect(flat, &QAbstractItemModel::dataChanged, this, changed),
         connect(flat, &QAbstractItemModel::layoutChanged, this, changed)};
     Rewire();
+    m_columnSet.clear();
+    ApplyDefaultColumns();
     m_header->RebuildFilterEditors(BooleanColumns());
     UpdateFooter();
+}
+
+void TDataGrid::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FitLoneColumn();
+    // A view scrolled while hidden has no size to scroll in: the current row is brought into view now.
+    QTimer::singleShot(0, this, [this] {
+        if (m_view->currentIndex().isValid())
+            m_view->scrollTo(m_view->currentIndex());
+    });
+}
+
+void TDataGrid::FitLoneColumn()
+{
+    int shown = 0;
+    for (int c = 0; c < m_header->count() && shown < 2; ++c)
+        shown += m_header->isSectionHidden(c) ? 0 : 1;
+    m_header->setStretchLastSection(shown == 1 && !m_autoWidth);
+}
+
+void TDataGrid::ApplyDefaultColumns()
+{
+    auto* datasetModel = qobject_cast<TDatasetModel*>(m_source.data());
+    if (!datasetModel)
+        return;
+    QStringList columns;
+    for (int c = 0; c < datasetModel->columnCount(); ++c)
+        columns << datasetModel->FieldOf(c)->FieldName();
+    if (columns == m_columnSet)
+        return;
+    m_columnSet = columns;
+    // Notes and pictures belong to the card; a list that shows them is wide and slow to read.
+    for (int c = 0; c < datasetModel->columnCount(); ++c)
+        if (datasetModel->FieldOf(c)->IsBlob())
+            m_header->hideSection(c);
+    FitLoneColumn();
 }
 
 QVector<bool> TDataGrid::BooleanColumns() const
 {
     QVector<bool> result(m_source ? m_source->columnCount() : 0);
-    TDataset* dataset = Dataset();
+    auto* datasetModel = qobject_cast<TDatasetModel*>(m_source.data());
     for (int c = 0; c < result.size(); ++c) {
-        if (dataset && dataset->IsOpen() && c < dataset->FieldCount())
-            result[c] = dataset->Field(c).IsBoolean() || dataset->Field(c).Type() == TFieldType::Boolean;
+        if (const TField* field = datasetModel ? datasetModel->FieldOf(c) : nullptr)
+            result[c] = field->IsBoolean() || field->Type() == TFieldType::Boolean;
         else if (m_source->rowCount() > 0)
             result[c] = m_source->index(0, c).data(Qt::CheckStateRole).isValid();
     }
@@ -400,6 +496,7 @@ void TDataGrid::Rewire()
     for (int c : m_groupColumns)
         captions.append(m_source ? m_source->headerData(c, Qt::Horizontal).toString() : QString());
     m_groupBox->Show(captions, m_groupColumns);
+    FitLoneColumn();
     UpdateActions();
 }
 
@@ -769,6 +866,21 @@ void TDataGrid::ShowHeaderMenu(const QPoint& pos)
     if (!m_groupColumns.isEmpty())
         menu.addAction(QStringLiteral("Remove Grouping"), this, [this] { ClearGrouping(); });
     menu.addAction(Action(QStringLiteral("BestColumnFit")));
+    // Columns the grid hides (blobs) or the user hid come back from here; a grouped column is in the box.
+    QMenu* columns = menu.addMenu(QStringLiteral("Columns"));
+    columns->setObjectName(QStringLiteral("ColumnsMenu"));
+    for (int c = 0; m_source && c < m_source->columnCount(); ++c) {
+        if (m_groupColumns.contains(c))
+            continue;
+        QAction* toggle = columns->addAction(m_source->headerData(c, Qt::Horizontal).toString());
+        toggle->setCheckable(true);
+        toggle->setChecked(!m_header->isSectionHidden(c));
+        connect(toggle, &QAction::toggled, this, [this, c](bool shown) {
+            m_header->setSectionHidden(c, !shown);
+            FitLoneColumn();
+            m_footer->update();
+        });
+    }
     menu.exec(m_header->mapToGlobal(pos));
 }
 
@@ -816,18 +928,25 @@ bool TDataGrid::Print(bool administrator, const QRect& mainWindow, bool mainWind
     });
 }
 
+void TDataGrid::CheckExportable(bool administrator) const
+{
+    CheckExportAllowed(administrator);
+    TDataset* dataset = Dataset();
+    if (!m_source || (dataset && !dataset->IsOpen()) || (!dataset && m_source->columnCount() == 0))
+        StopWithError(QString::fromLatin1(ExecuteQueryFirstText));
+}
+
 bool TDataGrid::Export(TExportFormat format, const QString& fileName, bool administrator)
 {
     return RunGuarded([&] {
-        CheckExportAllowed(administrator);
+        CheckExportable(administrator);
         TDataset* dataset = Dataset();
-        if (!m_source || (dataset && !dataset->IsOpen()) || (!dataset && m_source->columnCount() == 0))
-            StopWithError(QString::fromLatin1(ExecuteQueryFirstText));
         try {
             if (ExportFormatInfo(format).FromQuery && dataset) {
                 dataset->CheckBrowseMode();
-                ExportQuery(format, dataset->Session().ReadTransaction(), dataset->Sql().Text(), dataset->Params(),
-                            fileName, dataset->Name());
+                // The rows as the grid reads them: its filter row and sort are the dataset's.
+                ExportQuery(format, dataset->Session().ReadTransaction(), dataset->EffectiveSelect().Text(),
+                            dataset->EffectiveParams(), fileName, dataset->Name());
             } else {
                 if (ExportFormatInfo(format).FromQuery)
                     FetchAllRows();
@@ -845,12 +964,33 @@ bool TDataGrid::Export(TExportFormat format, const QString& fileName, bool admin
     });
 }
 
+void TDataGrid::SetExportFormat(TExportFormat format)
+{
+    m_exportFormat = format;
+    for (QAction* action : m_exportMenu->actions())
+        action->setChecked(action->data().toInt() == int(format));
+}
+
+void TDataGrid::SetExportTarget(const QString& settingsFolder, std::function<QString()> proposedName)
+{
+    m_exportFolder = settingsFolder;
+    m_exportName = std::move(proposedName);
+    m_exportMenu->menuAction()->setVisible(!settingsFolder.isEmpty());
+}
+
+bool TDataGrid::ExportTable()
+{
+    const QString name = m_exportName ? m_exportName() : windowTitle();
+    return ExportWithDialog(m_exportFormat, m_exportFolder, name.isEmpty() ? QStringLiteral("Export") : name,
+                            m_administrator);
+}
+
 bool TDataGrid::ExportWithDialog(TExportFormat format, const QString& settingsFolder, const QString& proposedName,
                                  bool administrator)
 {
     QString fileName;
     const bool asked = RunGuarded([&] {
-        CheckExportAllowed(administrator);
+        CheckExportable(administrator);
         const QString folder = ExportFolder(settingsFolder);
         const TExportFormatInfo info = ExportFormatInfo(format);
         fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Export Data"),

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTreeView>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QAbstractItemModel;
@@ -14,7 +15,6 @@ class QMenu;
 class QTextDocument;
 class TColumnFilterTarget;
 class TDataset;
-class TDatasetFilter;
 class TExportSource;
 class TGridFooter;
 class TGridHeader;
@@ -43,7 +43,11 @@ signals:
 // - rows read as they are scrolled to, or all at once (LoadAllRecords, which warns above 15,000 rows);
 // - incremental search in the focused column, auto column width, best fit, and the column layout kept in
 //   the screen's layout store;
-// - print with preview and export, for administrators only;
+// - print with preview and export, for administrators only: the menu's "Export" offers each format by its
+//   button's name ("dxbCSV", "dxbExcel" for XLSX, "dxbHTML", "dxbXML" for the XML data packet, "dxbText");
+//   the format last chosen is the one the main window's export command uses;
+// - blob columns hidden until the user shows them (text blobs then show as text, rich text without its
+//   markup, binary ones as a mark);
 // - double-click on a row of a dataset that has CLIENT_PK tells ClientChosen with the key.
 // Its parts are found by objectName: "cxGridTable" (the view), "GroupByBox", "GridFooter", the actions by
 // their menu names ("LoadAllRecords", "LoadOnDemand", "Filtering", "AutoColumnWidth", "BestColumnFit",
@@ -126,12 +130,25 @@ public:
     // Preview and print; refused for anyone but an administrator. The preview takes the main window's place
     // and size, or 800 x 625 and maximised when the main window is maximised.
     bool Print(bool administrator, const QRect& mainWindow = {}, bool mainWindowMaximised = false);
+    // The format the export command writes; the menu's format buttons choose it.
+    void SetExportFormat(TExportFormat format);
+    TExportFormat ExportFormat() const { return m_exportFormat; }
+    // Where the export dialog starts (the settings folder's Export folder) and the file name it proposes.
+    // A grid without one offers no export in its menu.
+    void SetExportTarget(const QString& settingsFolder, std::function<QString()> proposedName);
+    // The menu's export: asks for the file and writes it in the chosen format.
+    bool ExportTable();
     // Writes the file; refused for anyone but an administrator and for a grid with no open data. The query
     // formats write the dataset's statement rows (same SQL, parameters and filter).
     bool Export(TExportFormat format, const QString& fileName, bool administrator);
     // The same after asking for the file ("Export Data") in the settings folder's Export folder.
     bool ExportWithDialog(TExportFormat format, const QString& settingsFolder, const QString& proposedName,
                           bool administrator);
+
+protected:
+    // Shown again (a work area coming back): the current row is scrolled into view and a lone column fills
+    // the width.
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void ClientChosen(qint64 clientPk);
@@ -152,10 +169,15 @@ private:
     QModelIndex ViewIndexOfFlat(const QModelIndex& flat) const;
     QModelIndex FlatIndexOfView(const QModelIndex& view) const;
     QVector<bool> BooleanColumns() const;
+    // Hides the blob columns of a column set the grid has not shown before.
+    void ApplyDefaultColumns();
+    // Only an administrator, and only with data open; stops with the message otherwise.
+    void CheckExportable(bool administrator) const;
+    // One column shown (a list beside a card): it takes the whole width instead of leaving it empty.
+    void FitLoneColumn();
 
     QPointer<QAbstractItemModel> m_source;
     TColumnFilterTarget* m_filter = nullptr;
-    std::unique_ptr<TDatasetFilter> m_datasetFilter;
     TMemoryFilterProxy* m_memoryFilter = nullptr;
     TGroupModel* m_groups = nullptr;
     TGridView* m_view = nullptr;
@@ -174,6 +196,11 @@ private:
     bool m_expanded = false;
     bool m_fetchingAll = false;
     bool m_administrator = false;
+    TExportFormat m_exportFormat = TExportFormat::Csv;
+    QString m_exportFolder;
+    std::function<QString()> m_exportName;
+    QMenu* m_exportMenu = nullptr;
+    QStringList m_columnSet;
     QString m_search;
     QByteArray m_savedHeader;
 };

@@ -15,6 +15,8 @@
 #include "core/messages/TScriptedMessenger.h"
 #include "exchange/ExportFiles.h"
 #include "exchange/TCsvWriter.h"
+#include "exchange/TExportSource.h"
+#include "exchange/TXlsxTableWriter.h"
 #include "widgets/TDataGrid.h"
 
 #include <QApplication>
@@ -42,6 +44,46 @@ qint64 BareReadAll(TConnection& db, int rows = -1)
     }
     return read;
 }
+
+// The statement's rows as read, columns as they come: what the spreadsheet writer needs at the least, without
+// a grid, a model or the display formats.
+class TBareRows : public TExportSource
+{
+public:
+    explicit TBareRows(TConnection& db)
+    {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        TStatement statement(tr, kSelect);
+        statement.Execute();
+        // The grid leaves its blob columns out (hidden); so does this.
+        QList<int> columns;
+        for (int c = 0; c < statement.ColumnCount(); ++c) {
+            const TFieldType type = statement.Column(c).Type;
+            if (type != TFieldType::TextBlob && type != TFieldType::BinaryBlob) {
+                columns << c;
+                m_captions << statement.Column(c).Name;
+            }
+        }
+        while (statement.Next()) {
+            QVariantList row;
+            for (int c : columns)
+                row << statement.Value(c);
+            m_rows.push_back(std::move(row));
+        }
+    }
+    int ColumnCount() const override { return int(m_captions.size()); }
+    QString Caption(int column) const override { return m_captions.at(column); }
+    Qt::Alignment Alignment(int) const override { return Qt::AlignLeft; }
+    int RowCount() const override { return int(m_rows.size()); }
+    TRowKind Kind(int) const override { return TRowKind::Data; }
+    int Level(int) const override { return 0; }
+    QString Text(int row, int column) const override { return m_rows[size_t(row)].at(column).toString(); }
+    QVariant Value(int row, int column) const override { return m_rows[size_t(row)].at(column); }
+
+private:
+    QStringList m_captions;
+    std::vector<QVariantList> m_rows;
+};
 
 } // namespace
 
@@ -136,6 +178,12 @@ int main(int argc, char* argv[])
     const QString xlsx = dir.filePath(QStringLiteral("clients.xlsx"));
     const double exportXlsx = BestOf(std::min(runs, 2), [&] { grid.Export(TExportFormat::Xlsx, xlsx, true); });
     report("export XLSX (the grid as shown)", exportXlsx, bareAll);
+    const QString bareXlsx = dir.filePath(QStringLiteral("bare.xlsx"));
+    const double writeXlsx = BestOf(std::min(runs, 2), [&] {
+        const TBareRows rows(db);
+        TXlsxTableWriter::Write(rows, bareXlsx, QStringLiteral("Clients"));
+    });
+    report("  XLSX writer on the bare statement's rows", writeXlsx, bareAll);
     out << "  resident memory: " << ResidentKb() / 1024 << " MB\n";
     clients.Close();
     session.Release();

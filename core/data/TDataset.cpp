@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -438,6 +439,13 @@ TSelect TDataset::EffectiveSelect() const
     return select;
 }
 
+QVariantMap TDataset::EffectiveParams() const
+{
+    QVariantMap params = m_params;
+    params.insert(m_filterValues);
+    return params;
+}
+
 void TDataset::SetSortField(const QString& field, bool descending)
 {
     if (m_sortField.compare(field, Qt::CaseInsensitive) == 0 && m_sortDescending == descending)
@@ -479,10 +487,23 @@ void TDataset::SetFilter(const QList<TFilterCondition>& conditions)
         parts << QStringLiteral("%1 %2 :%3").arg(column, QLatin1String(operators[condition.Operator]), param);
         values.insert(param, value);
     }
-    m_filterCondition = parts.join(QStringLiteral(" AND "));
-    m_filterValues = values;
-    if (IsOpen())
+    const QString previousCondition = std::exchange(m_filterCondition, parts.join(QStringLiteral(" AND ")));
+    const QVariantMap previousValues = std::exchange(m_filterValues, values);
+    if (!IsOpen())
+        return;
+    try {
         Reread(m_pageSize, SearchLimit());
+    } catch (...) {
+        // A filter the database refused leaves the rows as they were shown before it.
+        m_filterCondition = previousCondition;
+        m_filterValues = previousValues;
+        try {
+            Reread(m_pageSize, SearchLimit());
+        } catch (...) {
+            // The first error is the one worth telling.
+        }
+        throw;
+    }
 }
 
 void TDataset::ReadPage(int rows)
@@ -615,6 +636,16 @@ QVariant TDataset::ValueAt(int row, int field) const
         return Current(field);
     const int stored = StoredRow(row);
     return Resolved(stored, field, m_rows.Value(stored, field));
+}
+
+bool TDataset::IsNullAt(int row, int field) const
+{
+    if (field >= m_dataColumns)
+        return IsNullValue(Extra(field, row));
+    if (row == m_current && !m_buffer.empty())
+        return field >= int(m_buffer.size()) || IsNullValue(m_buffer[size_t(field)]);
+    // A blob not read yet is stored as a marker when it has a value and as null when it has none.
+    return IsNullValue(m_rows.Value(StoredRow(row), field));
 }
 
 QVariant TDataset::StoredValue(int storedRow, const QString& field) const
@@ -1178,8 +1209,22 @@ void TDataset::Cancel()
 {
     if (!IsEditing())
         return;
-    FireEvent(m_events.BeforeCancel);
+    // Nothing to lose, nothing to ask: a row opened for edit and left as it was goes back without a question.
+    if (HasChanges())
+        FireEvent(m_events.BeforeCancel);
     Discard();
+}
+
+bool TDataset::HasChanges() const
+{
+    if (!IsEditing() || !m_modified)
+        return false;
+    if (m_state == TState::Insert)
+        return true;
+    for (size_t i = 0; i < m_buffer.size() && i < m_old.size(); ++i)
+        if (!SameValue(m_buffer[i], m_old[i]) || IsNullValue(m_buffer[i]) != IsNullValue(m_old[i]))
+            return true;
+    return false;
 }
 
 void TDataset::Discard()

@@ -105,6 +105,8 @@ public:
     QVariant FieldValue(const QString& name) const; // null when the field is absent
     // A cell of any read row, without moving.
     QVariant ValueAt(int row, int field) const;
+    // Whether a cell is null, without reading a blob that is read only when shown.
+    bool IsNullAt(int row, int field) const;
 
     // A field computed for each row from the row's other values; read-only. Defined once, it is
     // there every time the dataset opens (define it before Open or reopen).
@@ -152,8 +154,10 @@ public:
     // field would not take.
     void SetFilter(const QList<TFilterCondition>& conditions);
     bool HasFilter() const { return !m_filterCondition.isEmpty(); }
-    // The statement as it runs, with the sort and the filter.
+    // The statement as it runs, with the sort and the filter, and the values it runs with (the filter's
+    // among them): an export of "the same rows" runs these two.
     TSelect EffectiveSelect() const;
+    QVariantMap EffectiveParams() const;
     // For pick filters, which see every read row whether shown or not.
     QVariant StoredValue(int storedRow, const QString& field) const;
 
@@ -162,6 +166,8 @@ public:
     void Append(); // a new row at the end
     void Edit();
     void Post();
+    // Leaves edit or insert, dropping what was typed. BeforeCancel runs only when there is something to
+    // drop (HasChanges); either way AfterCancel follows.
     void Cancel();
     void Delete();
     // Leaves edit or insert by posting.
@@ -170,6 +176,10 @@ public:
     // row into edit itself and must give up.
     void Discard();
     bool IsModified() const { return m_modified; }
+    // Whether leaving the row now would lose anything: a new row that was typed into, or an edited row
+    // with a value that differs from the row as read (a value typed and then typed back is no change).
+    // Cancel asks its BeforeCancel rules ("Discard changes?") only then.
+    bool HasChanges() const;
 
     // Events.
     TDatasetEvents& Events() { return m_events; }

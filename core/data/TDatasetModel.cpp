@@ -1,10 +1,20 @@
 #include "core/data/TDatasetModel.h"
 
 #include "core/data/TDataset.h"
+#include "core/data/TField.h"
 #include "core/messages/TMessenger.h"
 
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QScopeGuard>
+#include <utility>
+
+namespace {
+
+// A cell shows the start of a long note; the whole of it is the card's to show.
+constexpr int MaxBlobText = 4000;
+
+} // namespace
 
 TDatasetModel::TDatasetModel(TDataset* dataset, QObject* parent)
     : QAbstractTableModel(parent), m_dataset(dataset)
@@ -67,6 +77,11 @@ void TDatasetModel::Reset()
     if (Frozen() && m_dataset) {
         m_stale = true;
         return;
+    }
+    // A screen that took the filter off its dataset (on hiding) took the filter row's conditions with it.
+    if (m_dataset && !m_dataset->HasFilter() && !m_columnFilters.isEmpty()) {
+        m_columnFilters.clear();
+        m_active = 0;
     }
     beginResetModel();
     m_rows = m_dataset ? m_dataset->RowCount() : 0;
@@ -143,7 +158,17 @@ QVariant TDatasetModel::data(const QModelIndex& index, int role) const
     TField& field = *m_fields.at(index.column());
     if (field.IsBlob() && role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
+    if (field.Type() == TFieldType::BinaryBlob && role == Qt::DisplayRole) {
+        // A picture or a file is no text: a mark says there is one, and its bytes are not even read.
+        return m_dataset->IsNullAt(index.row(), field.Index()) ? QString() : QString::fromLatin1(BinaryText);
+    }
     const QVariant value = m_dataset->ValueAt(index.row(), field.Index());
+    if (field.Type() == TFieldType::TextBlob && role == Qt::DisplayRole) {
+        // A note on one line; a view that knows rich text shows it without its markup.
+        QString text = value.toString().left(MaxBlobText);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+        return text;
+    }
     switch (role) {
     case Qt::DisplayRole:
         return field.IsBoolean() ? QVariant() : QVariant(field.DisplayTextOf(value));
@@ -244,4 +269,70 @@ bool TDatasetModel::PostRow()
 bool TDatasetModel::SetFilter(const QList<TDataset::TFilterCondition>& conditions)
 {
     return m_dataset && RunGuarded([&] { m_dataset->SetFilter(conditions); });
+}
+
+QList<TDataset::TFilterCondition> TDatasetModel::FilterConditions(const TField& field, const QString& text)
+{
+    using T = TDataset::TFilterCondition;
+    const TFilterCondition condition = ParseFilterText(text, field.Type(), field.IsBoolean(), field.DisplayLabel());
+    switch (condition.Match) {
+    case TFilterCondition::TMatch::Contains:
+        return {{field.FieldName(), T::Contains, condition.Value}};
+    case TFilterCondition::TMatch::SameDay: {
+        // A range rather than a cast of the column, so that an index on it still serves.
+        const QDate day = condition.Value.toDate();
+        return {{field.FieldName(), T::GreaterOrEqual, QDateTime(day, QTime(0, 0))},
+                {field.FieldName(), T::Less, QDateTime(day.addDays(1), QTime(0, 0))}};
+    }
+    case TFilterCondition::TMatch::Equals:
+        break;
+    }
+    return {{field.FieldName(), T::Equal, condition.Value}};
+}
+
+QString TDatasetModel::ColumnFilter(int column) const
+{
+    const TField* field = FieldOf(column);
+    return field ? m_columnFilters.value(field->FieldName().toUpper()) : QString();
+}
+
+void TDatasetModel::SetColumnFilter(int column, const QString& text)
+{
+    const TField* field = FieldOf(column);
+    if (!m_dataset || !m_dataset->IsOpen() || !field)
+        return;
+    QMap<QString, QString> texts = m_columnFilters;
+    if (text.trimmed().isEmpty())
+        texts.remove(field->FieldName().toUpper());
+    else
+        texts.insert(field->FieldName().toUpper(), text.trimmed());
+    if (texts != m_columnFilters)
+        ApplyColumnFilters(texts);
+}
+
+void TDatasetModel::ClearColumnFilters()
+{
+    if (!m_columnFilters.isEmpty() && m_dataset && m_dataset->IsOpen())
+        ApplyColumnFilters({});
+}
+
+void TDatasetModel::ApplyColumnFilters(const QMap<QString, QString>& texts)
+{
+    // Every text is checked before the dataset is touched: a refused one changes nothing.
+    QList<TDataset::TFilterCondition> conditions;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        const TField* field = m_dataset->FindField(it.key());
+        if (!field)
+            continue;
+        conditions.append(FilterConditions(*field, it.value()));
+    }
+    const QMap<QString, QString> previous = std::exchange(m_columnFilters, texts);
+    m_active = int(texts.size());
+    try {
+        m_dataset->SetFilter(conditions);
+    } catch (...) {
+        m_columnFilters = previous;
+        m_active = int(previous.size());
+        throw;
+    }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "core/data/TColumnFilter.h"
 #include "core/data/TDataset.h"
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 
 class QItemSelectionModel;
@@ -21,7 +23,11 @@ class TField;
 // posted when the view's current row leaves it (not after every cell), and a refused post keeps the
 // view on the row with its message shown. Sorting by a column and filtering are done by the database.
 // While the dataset's controls are disabled the model shows nothing new and catches up afterwards.
-class TDatasetModel : public QAbstractTableModel
+//
+// A grid's filter row filters through the model: each column's text becomes a condition of the dataset's
+// own filter (TDataset::SetFilter), so the database does the work with bound values. Blobs show as text
+// when they are text (rich text without its markup) and as a mark, never as bytes, when they are binary.
+class TDatasetModel : public QAbstractTableModel, public TColumnFilterTarget
 {
     Q_OBJECT
 public:
@@ -54,11 +60,23 @@ public:
     // Filters by the database; false when the filter was refused (message shown).
     bool SetFilter(const QList<TDataset::TFilterCondition>& conditions);
 
+    // The filter row. A text that does not fit its column (or a column the database cannot filter on) is
+    // refused with ERefusal and every condition stays as it was.
+    void SetColumnFilter(int column, const QString& text) override;
+    QString ColumnFilter(int column) const override;
+    void ClearColumnFilters() override;
+    // The dataset conditions a column's filter text stands for. Throws ERefusal.
+    static QList<TDataset::TFilterCondition> FilterConditions(const TField& field, const QString& text);
+    // What a binary blob shows instead of its bytes.
+    static constexpr const char* BinaryText = "(Binary)";
+
 private:
     void Reset();
     bool Frozen() const { return !m_dataset || m_dataset->ControlsDisabled(); }
     void DatasetMoved(int row);
+    void ApplyColumnFilters(const QMap<QString, QString>& texts);
     QPointer<TDataset> m_dataset;
+    QMap<QString, QString> m_columnFilters; // by field name: columns come and go as the dataset reopens
     QPointer<QItemSelectionModel> m_selection;
     QList<TField*> m_fields;
     int m_rows = 0;

@@ -44,6 +44,15 @@ protected:
     }
 };
 
+// The main window as a work area sees it: it counts how often it is told to re-check its commands.
+class THostProbe : public TWorkAreaHost
+{
+public:
+    int Checks = 0;
+    void ShowCommandGroups(const TGroupSet&) override {}
+    void NavigatorChanged() override { ++Checks; }
+};
+
 } // namespace
 
 // The base forms on a real database, offscreen: what they do to the data module's datasets while shown and
@@ -56,6 +65,7 @@ private slots:
     void cleanup();
     void HidingGivesTheDatasetBack();
     void SecondShowReadsAgain();
+    void HostFollowsTheStateAndTheListTheRow();
     void ReadOnlyViewWithoutThePassword();
     void RecordCountInTheTitle();
     void SitesCardListRules();
@@ -162,6 +172,55 @@ void TstBaseForms::SecondShowReadsAgain()
     titles.FetchAll();
     QCOMPARE(titles.RowCount(), rows + 1);
     form.FormHide();
+}
+
+void TstBaseForms::HostFollowsTheStateAndTheListTheRow()
+{
+    TDataset& titles = m_f->Dm.Titles;
+    for (int i = 0; i < 60; ++i)
+        Exec(QStringLiteral("INSERT INTO TITLES (TITLE) VALUES ('T%1')").arg(i, 2, 10, QLatin1Char('0')));
+    THostProbe host;
+    TfrmData form(Context(), titles);
+    form.setObjectName(QStringLiteral("frmTitlesCard"));
+    form.SetHost(&host);
+    form.resize(600, 500);
+    form.FormShow();
+    form.show();
+    QCoreApplication::processEvents();
+
+    // Into edit and out of it, the main window hears of it (its Post and Cancel follow).
+    int checks = host.Checks;
+    titles.Edit();
+    QVERIFY(host.Checks > checks);
+    checks = host.Checks;
+    titles.Cancel();
+    QVERIFY(host.Checks > checks);
+
+    // The list marks and shows the row the card shows, even one far down, and when shown again.
+    titles.FetchAll();
+    titles.Last();
+    QCoreApplication::processEvents();
+    QTreeView* list = form.List()->View();
+    QCOMPARE(form.List()->CurrentSourceRow(), titles.CurrentRow());
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+    titles.First();
+    QCoreApplication::processEvents();
+    QCOMPARE(form.List()->CurrentSourceRow(), 0);
+    form.hide();
+    form.FormHide();
+    titles.Last(); // another screen moved the dataset meanwhile
+    form.FormShow();
+    form.show();
+    QCoreApplication::processEvents();
+    QCOMPARE(form.List()->CurrentSourceRow(), titles.CurrentRow());
+    QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+
+    // Hidden, the screen says nothing more.
+    form.FormHide();
+    checks = host.Checks;
+    titles.Edit();
+    titles.Cancel();
+    QCOMPARE(host.Checks, checks);
 }
 
 void TstBaseForms::ReadOnlyViewWithoutThePassword()

@@ -1,7 +1,6 @@
 #include "app/TDemoPractice.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
-#include "core/data/TDatasetFilter.h"
 #include "core/data/TDatasetModel.h"
 #include "core/data/TSelect.h"
 #include "core/dm/TableRules.h"
@@ -9,6 +8,7 @@
 #include "core/routines/TDataPacketReader.h"
 #include "core/ui/TLayoutStore.h"
 #include "platform/FormatPatterns.h"
+#include "platform/ZipReader.h"
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 #include "widgets/TDataGrid.h"
@@ -18,6 +18,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QXmlStreamReader>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -34,7 +38,8 @@ const QString ClaimsSql = QStringLiteral(
     "WHEN C.PENDING = 'T' THEN 'Pending' ELSE 'Not sent' END AS VARCHAR(12)) AS CLAIM_STATE "
     "FROM CLAIMS C ORDER BY C.CLAIM_PK");
 const QString ClientsSql = QStringLiteral("SELECT C.CLIENT_PK, C.FAMILY_NAME, C.CITY, C.ACTIVE_CLIENT, C.DOB, "
-                                          "C.MAINTENANCE_AMOUNT FROM CLIENTS C ORDER BY C.FAMILY_NAME, C.CLIENT_PK");
+                                          "C.MAINTENANCE_AMOUNT, C.CREATED FROM CLIENTS C "
+                                          "ORDER BY C.FAMILY_NAME, C.CLIENT_PK");
 
 int Column(const TDataset& dataset, const QString& name)
 {
@@ -60,6 +65,77 @@ int CsvRecords(const QByteArray& csv)
     return records;
 }
 
+// The cells of a worksheet's rows as the spreadsheet stores them (inline strings and numbers), row by row.
+QList<QStringList> SheetRows(const QByteArray& xml)
+{
+    QList<QStringList> rows;
+    QXmlStreamReader reader(xml);
+    int column = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        if (reader.name() == u"row") {
+            rows.append(QStringList());
+        } else if (reader.name() == u"c") {
+            // "B7": the letters give the column; cells left empty are not stored.
+            const QString ref = reader.attributes().value(QStringLiteral("r")).toString();
+            column = 0;
+            for (QChar ch : ref) {
+                if (!ch.isLetter())
+                    break;
+                column = column * 26 + (ch.unicode() - u'A' + 1);
+            }
+            --column;
+        } else if ((reader.name() == u"t" || reader.name() == u"v") && !rows.isEmpty()) {
+            QStringList& row = rows.last();
+            while (row.size() <= column)
+                row.append(QString());
+            row[column] = reader.readElementText();
+        }
+    }
+    return rows;
+}
+
+// A CSV's records (a quoted value may hold a line break), each split into its fields.
+QList<QStringList> CsvRows(const QByteArray& csv)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    const QString text = QString::fromUtf8(csv);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(std::exchange(field, QString()));
+        } else if (c == u'\n' || c == u'\r') {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            row.append(std::exchange(field, QString()));
+            rows.append(std::exchange(row, QStringList()));
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
 } // namespace
 
 // One demo practice for the whole run: the grids only read it (filters and loads change no row).
@@ -74,6 +150,11 @@ private slots:
     void FilterRow_data();
     void FilterRow();
     void FilterRowInMemory();
+    void FilterFollowsTheShownColumns();
+    void SpreadsheetOfTheGroupedGrid();
+    void ExportMenuChoosesTheFormat();
+    void BlobColumnsHiddenAndShownAsText();
+    void LoneColumnFillsTheWidth();
     void LoadAllRecordsWarning_data();
     void LoadAllRecordsWarning();
     void ExportWritesWhatTheGridHolds();
@@ -118,6 +199,12 @@ void TstDataGrid::initTestCase()
     DeclareTableRules(*m_session);
     m_scope = std::make_unique<TMessengerScope>(m_messages);
     QVERIFY(Count(QStringLiteral("SELECT COUNT(*) FROM CLAIMS")) > 50);
+    // Five clients made on one afternoon, for the timestamp filter; a note in rich text for the blob column.
+    Exec(m_database->Db(), QStringLiteral("UPDATE CLIENTS SET CREATED = '2026-03-04 15:30:00' WHERE CLIENT_PK IN "
+                                          "(SELECT FIRST 5 CLIENT_PK FROM CLIENTS ORDER BY CLIENT_PK)"));
+    Exec(m_database->Db(), QStringLiteral("UPDATE CLIENTS SET NOTES = :NOTE WHERE CLIENT_PK = "
+                                          "(SELECT MIN(CLIENT_PK) FROM CLIENTS)"),
+         {{QStringLiteral("NOTE"), QStringLiteral("{\\rtf1\\ansi Hears {\\b well} now\\par}")}});
 }
 
 void TstDataGrid::init()
@@ -206,7 +293,10 @@ void TstDataGrid::FilterRow_data()
                                              << QVariant(QStringLiteral("sMi"));
     QTest::newRow("TRUE is the stored T") << "ACTIVE_CLIENT" << "TRUE" << "ACTIVE_CLIENT = 'T'" << QVariant(QStringLiteral("T"));
     QTest::newRow("false is the stored F") << "ACTIVE_CLIENT" << "false" << "ACTIVE_CLIENT = 'F'" << QVariant(QStringLiteral("F"));
-    QTest::newRow("whole number") << "CLIENT_PK" << "3" << "CLIENT_PK = 3" << QVariant(qlonglong(3));
+    QTest::newRow("whole number") << "CLIENT_PK" << "3" << "CLIENT_PK = 3" << QVariant(3);
+    QTest::newRow("a timestamp matches its whole day")
+        << "CREATED" << "4/3/2026" << "CAST(CREATED AS DATE) = '2026-03-04'"
+        << QVariant(QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
     QTest::newRow("quote is a value, not SQL") << "FAMILY_NAME" << "O'" << "FAMILY_NAME CONTAINING 'O'''"
                                                << QVariant(QStringLiteral("O'"));
     QTest::newRow("letters in a number column") << "CLIENT_PK" << "abc" << "" << QVariant();
@@ -255,7 +345,11 @@ void TstDataGrid::FilterRow()
         return;
     }
     QVERIFY2(m_messages.Texts().isEmpty(), qPrintable(m_messages.Texts().join(u'|')));
-    QCOMPARE(m_dataset->Params().value(TDatasetFilter::ParamName(column)), bound);
+    // The dataset's own filter holds the condition, its value bound (the export runs the same).
+    QVERIFY(m_dataset->HasFilter());
+    QVERIFY2(m_dataset->EffectiveParams().values().contains(bound),
+             qPrintable(m_dataset->EffectiveSelect().Where));
+    QVERIFY(m_dataset->Sql().Where.isEmpty());
     QCOMPARE(m_model->rowCount(), Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE ") + where));
 
     // Switching the row off drops every condition.
@@ -291,6 +385,165 @@ void TstDataGrid::FilterRowInMemory()
     QCOMPARE(grid.View()->model()->rowCount(), 1);
     grid.SetFiltering(false);
     QCOMPARE(grid.View()->model()->rowCount(), 3);
+}
+
+void TstDataGrid::FilterFollowsTheShownColumns()
+{
+    // Columns in another order than the statement's, and one the dataset computes: the filter row's
+    // column is the one shown, whatever the field's place in the statement.
+    m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
+    m_dataset->SetSql(ClientsSql);
+    m_dataset->SetFieldOrder({QStringLiteral("SHOUTED"), QStringLiteral("CITY"), QStringLiteral("ACTIVE_CLIENT")});
+    m_dataset->AddCalculatedField(QStringLiteral("SHOUTED"), TFieldType::VarChar, [](const TDataset& ds, int row) {
+        return QVariant(ds.RowValue(row, QStringLiteral("FAMILY_NAME")).toString().toUpper());
+    });
+    m_dataset->Open();
+    m_model = std::make_unique<TDatasetModel>(m_dataset.get());
+    m_grid = std::make_unique<TDataGrid>();
+    m_grid->SetModel(m_model.get());
+    m_grid->SetFiltering(true);
+    const int active = m_model->ColumnOf(QStringLiteral("ACTIVE_CLIENT"));
+    QCOMPARE(active, 2);
+    QVERIFY(qobject_cast<QComboBox*>(m_grid->Header()->FilterEditor(active))); // a boolean column's editor
+    QVERIFY(m_grid->SetColumnFilter(active, QStringLiteral("FALSE")));
+    const int inactive = Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE ACTIVE_CLIENT = 'F'"));
+    QCOMPARE(m_model->rowCount(), inactive);
+
+    // The computed column is no column of a table: refused, and the rows stay as they were.
+    QVERIFY(!m_grid->SetColumnFilter(0, QStringLiteral("A")));
+    QVERIFY(!m_messages.Texts().isEmpty());
+    QVERIFY(m_messages.Texts().last().contains(QStringLiteral("SHOUTED")));
+    QCOMPARE(m_model->rowCount(), inactive);
+    QCOMPARE(m_grid->Header()->FilterText(0), QString());
+    QCOMPARE(m_grid->FilterTarget()->ColumnFilter(active), QStringLiteral("FALSE"));
+    m_messages.Clear();
+
+    // A screen that takes the filter off its dataset (on hiding) empties the filter row with it.
+    m_dataset->SetFilter({});
+    QCoreApplication::processEvents();
+    QVERIFY(!m_grid->FilterTarget()->HasColumnFilters());
+    QCOMPARE(m_grid->Header()->FilterText(active), QString());
+}
+
+void TstDataGrid::SpreadsheetOfTheGroupedGrid()
+{
+    // The claims grouped by state, as the claims screen shows them, written as XLSX: read back from the
+    // archive, the sheet has the captions, each group's row and every claim; LibreOffice reads the same.
+    Show(ClaimsSql, 50);
+    const int state = Column(*m_dataset, QStringLiteral("CLAIM_STATE"));
+    m_grid->GroupBy(state);
+    m_grid->ExpandAll();
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("claims.xlsx"));
+    QVERIFY(m_grid->Export(TExportFormat::Xlsx, xlsx, true));
+    const int claims = Count(QStringLiteral("SELECT COUNT(*) FROM CLAIMS"));
+    const int groups = m_grid->GroupRowCount();
+    QVERIFY(groups >= 2);
+
+    TZipReader archive(xlsx);
+    const QList<QStringList> rows = SheetRows(archive.Read(QStringLiteral("sheet1.xml")));
+    QCOMPARE(rows.size(), 1 + groups + claims);
+    QStringList captions;
+    for (int visual = 0; visual < m_grid->Header()->count(); ++visual) {
+        const int logical = m_grid->Header()->logicalIndex(visual);
+        if (!m_grid->Header()->isSectionHidden(logical))
+            captions << m_model->headerData(logical, Qt::Horizontal).toString();
+    }
+    QCOMPARE(rows.first(), captions);
+    QVERIFY(!captions.contains(m_model->headerData(state, Qt::Horizontal).toString())); // the grouped column
+    const QString groupCaption = m_model->headerData(state, Qt::Horizontal).toString();
+    int groupRows = 0;
+    for (const QStringList& row : rows)
+        groupRows += row.value(0).startsWith(groupCaption + QStringLiteral(": ")) ? 1 : 0;
+    QCOMPARE(groupRows, groups);
+    const int item = int(captions.indexOf(m_model->headerData(Column(*m_dataset, QStringLiteral("ITEM")),
+                                                                Qt::Horizontal).toString()));
+    QVERIFY(item >= 0);
+
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice (soffice) is not installed");
+    QProcess office;
+    office.setWorkingDirectory(dir.path());
+    office.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"), QStringLiteral("--outdir"),
+                           dir.path(), xlsx});
+    QVERIFY(office.waitForFinished(180000));
+    QFile converted(dir.filePath(QStringLiteral("claims.csv")));
+    QVERIFY2(converted.open(QIODevice::ReadOnly), office.readAllStandardError().constData());
+    const QList<QStringList> officeRows = CsvRows(converted.readAll());
+    QCOMPARE(officeRows.size(), rows.size());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QCOMPARE(officeRows.at(r).value(0), rows.at(r).value(0));
+        QCOMPARE(officeRows.at(r).value(item), rows.at(r).value(item));
+    }
+}
+
+void TstDataGrid::ExportMenuChoosesTheFormat()
+{
+    Show(ClientsSql);
+    QAction* menu = m_grid->Action(QStringLiteral("ExportTable"));
+    QVERIFY(menu);
+    QVERIFY(!menu->isVisible()); // no folder to export to, no export offered
+    QTemporaryDir dir;
+    m_grid->SetExportTarget(dir.path(), [] { return QStringLiteral("Clients"); });
+    QVERIFY(menu->isVisible());
+    QCOMPARE(m_grid->ExportFormat(), TExportFormat::Csv);
+    QVERIFY(m_grid->Action(QStringLiteral("dxbCSV"))->isChecked());
+    const QList<std::pair<const char*, TExportFormat>> buttons = {
+        {"dxbExcel", TExportFormat::Xlsx}, {"dxbHTML", TExportFormat::Html}, {"dxbXML", TExportFormat::XmlPacket},
+        {"dxbText", TExportFormat::Text}, {"dxbCSV", TExportFormat::Csv}};
+    for (const auto& [name, format] : buttons) {
+        m_grid->SetExportFormat(format);
+        QVERIFY(m_grid->Action(QString::fromLatin1(name))->isChecked());
+    }
+    // The menu's export is an administrator's only; anyone else is told, and no dialog opens.
+    QVERIFY(!m_grid->ExportTable());
+    QCOMPARE(m_messages.Texts(), QStringList{QString::fromLatin1(ExportNotAllowedText)});
+}
+
+void TstDataGrid::BlobColumnsHiddenAndShownAsText()
+{
+    Show(QStringLiteral("SELECT C.CLIENT_PK, C.FAMILY_NAME, C.NOTES FROM CLIENTS C ORDER BY C.CLIENT_PK"));
+    const int notes = Column(*m_dataset, QStringLiteral("NOTES"));
+    QVERIFY(m_grid->Header()->isSectionHidden(notes));
+    QVERIFY(!m_grid->Header()->isSectionHidden(Column(*m_dataset, QStringLiteral("FAMILY_NAME"))));
+    // Shown by the user, the note reads as text, without its markup.
+    m_grid->Header()->showSection(notes);
+    const QModelIndex cell = m_grid->View()->model()->index(0, notes);
+    auto* delegate = qobject_cast<QStyledItemDelegate*>(m_grid->View()->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(cell.data(), QLocale()), QStringLiteral("Hears well now"));
+    // Reading the same rows again keeps the user's choice.
+    m_dataset->Refresh();
+    QCoreApplication::processEvents();
+    QVERIFY(!m_grid->Header()->isSectionHidden(notes));
+
+    // A binary blob is a mark, never its bytes.
+    Exec(m_database->Db(), QStringLiteral("INSERT INTO DOCUMENTS (DOCUMENT_PK, DOCUMENT_NAME, DOCUMENT) "
+                                          "VALUES (GEN_ID(DOCUMENTS_GEN, 1), 'Grid scan', :DOC)"),
+         {{QStringLiteral("DOC"), QByteArray("\x89PNG\r\n\x1a\n\0\0binary", 16)}});
+    Show(QStringLiteral("SELECT DOCUMENT_PK, DOCUMENT_NAME, DOCUMENT FROM DOCUMENTS "
+                        "WHERE DOCUMENT_NAME = 'Grid scan'"));
+    const int document = Column(*m_dataset, QStringLiteral("DOCUMENT"));
+    QVERIFY(m_grid->Header()->isSectionHidden(document));
+    QCOMPARE(m_grid->View()->model()->index(0, document).data().toString(),
+             QString::fromLatin1(TDatasetModel::BinaryText));
+}
+
+void TstDataGrid::LoneColumnFillsTheWidth()
+{
+    Show(ClientsSql);
+    QVERIFY(!m_grid->Header()->stretchLastSection());
+    const int family = Column(*m_dataset, QStringLiteral("FAMILY_NAME"));
+    m_grid->hide();
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        m_grid->View()->setColumnHidden(c, c != family);
+    m_grid->show();
+    QCoreApplication::processEvents();
+    QVERIFY(m_grid->Header()->stretchLastSection());
+    QVERIFY(m_grid->Header()->sectionSize(family) >= m_grid->View()->viewport()->width() - 2);
 }
 
 void TstDataGrid::LoadAllRecordsWarning_data()

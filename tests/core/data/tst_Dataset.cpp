@@ -289,6 +289,30 @@ void TstDataset::DiscardChangesQuestion()
     QVERIFY(RunGuarded([&] { f.Clients.Cancel(); }));
     QCOMPARE(f.Clients.State(), TDataset::TState::Browse);
     QCOMPARE(f.Clients.FieldByName("GIVEN_NAME").AsString(), QStringLiteral("Bob"));
+
+    // Nothing to lose, no question: a row opened and left alone, a value typed and typed back, a new row
+    // holding only its defaults. The scripted messenger fails on a question nobody expects.
+    f.Messages.Clear();
+    f.Clients.Edit();
+    QVERIFY(!f.Clients.HasChanges());
+    QVERIFY(RunGuarded([&] { f.Clients.Cancel(); }));
+    f.Clients.Edit();
+    f.Clients.FieldByName("GIVEN_NAME").SetValue("Robert");
+    QVERIFY(f.Clients.HasChanges());
+    f.Clients.FieldByName("GIVEN_NAME").SetValue("Bob");
+    QVERIFY(!f.Clients.HasChanges());
+    QVERIFY(RunGuarded([&] { f.Clients.Cancel(); }));
+    f.Clients.Insert();
+    QVERIFY(!f.Clients.HasChanges());
+    QVERIFY(RunGuarded([&] { f.Clients.Cancel(); }));
+    QCOMPARE(f.Clients.State(), TDataset::TState::Browse);
+    QVERIFY(f.Messages.Texts().isEmpty());
+    // A new row typed into is asked about.
+    f.Clients.Insert();
+    f.Clients.FieldByName("FAMILY_NAME").SetValue("Cole");
+    f.Messages.Press("&OK");
+    QVERIFY(RunGuarded([&] { f.Clients.Cancel(); }));
+    QCOMPARE(f.Messages.Texts(), QStringList{QStringLiteral("Discard changes?")});
 }
 
 void TstDataset::ScriptedChoice()
