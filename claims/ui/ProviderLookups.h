@@ -1,0 +1,14 @@
+#pragma once
+
+#include "widgets/TRecordCard.h"
+
+#include <QHash>
+
+class TConnection;
+
+// A card row's code list read when its editor is made: a statement giving the value and the text shown.
+// The statements are the screens' own fixed texts.
+using TLookupStatements = QHash<QString, QString>;
+
+// The card's usual editors, except that the fields named get a drop-down of their code list.
+TCardEditorFactory LookupEditorFactory(TConnection& db, const TLookupStatements& statements);

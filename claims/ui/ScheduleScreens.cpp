@@ -1,0 +1,20 @@
+#include "claims/ui/ScheduleScreens.h"
+
+#include "claims/ui/DeviceCategoriesForm.h"
+#include "claims/ui/ItemsForm.h"
+#include "claims/ui/MinorCSIDsForm.h"
+#include "claims/ui/OHSFeesForm.h"
+#include "claims/ui/PracticeProvidersForm.h"
+
+void RegisterScheduleScreens(
+    const std::function<TFormContext()>& context,
+    const std::function<void(const QString& formName, std::function<TfrmCVBasicForm*(QWidget* parent)>)>& add)
+{
+    add(QStringLiteral("frmItems"), [context](QWidget* parent) { return new TfrmItems(context(), parent); });
+    add(QStringLiteral("frmOHSFees"), [context](QWidget* parent) { return new TfrmOHSFees(context(), parent); });
+    add(QStringLiteral("frmDeviceCategories"),
+        [context](QWidget* parent) { return new TfrmDeviceCategories(context(), parent); });
+    add(QStringLiteral("frmPracticeProviders"),
+        [context](QWidget* parent) { return new TfrmPracticeProviders(context(), parent); });
+    add(QStringLiteral("frmMinorCSIDs"), [context](QWidget* parent) { return new TfrmMinorCSIDs(context(), parent); });
+}
