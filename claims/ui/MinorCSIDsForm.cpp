@@ -19,6 +19,7 @@ TfrmMinorCSIDs::TfrmMinorCSIDs(const TFormContext& context, QWidget* parent)
                                                 {"IS_ACTIVE", "Active"},
                                                 {"TAG", "Tag"}});
     // Site and practitioner are kept by their OHS numbers, which batches carry.
+    FollowEditState(*this, context.Data->Minor_CSIDs);
     Card()->SetEditorFactory(LookupEditorFactory(
         context.Data->Session().Connection(),
         {{QStringLiteral("PROVIDER_NUMBER"),

@@ -3,6 +3,7 @@
 #include "claims/ui/ProviderLookups.h"
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
+#include "core/data/TField.h"
 #include "core/dm/TdmData.h"
 
 TfrmPracticeProviders::TfrmPracticeProviders(const TFormContext& context, QWidget* parent)
@@ -29,9 +30,23 @@ TfrmPracticeProviders::TfrmPracticeProviders(const TFormContext& context, QWidge
                                                       {"IS_ACTIVE", "Active"},
                                                       {"TAG", "Tag"},
                                                       {"UPDATED", "Updated"}});
+    FollowEditState(*this, context.Data->Provider_Numbers);
     Card()->SetEditorFactory(LookupEditorFactory(
         context.Data->Session().Connection(),
         {{QStringLiteral("DEFAULT_MINOR_CSID"),
           QStringLiteral("SELECT MINOR_CSID, MINOR_CSID || COALESCE(' - ' || DESCRIPTION, '') FROM MINOR_CSIDS "
                          "WHERE IS_ACTIVE = 'T' ORDER BY MINOR_CSID")}}));
+}
+
+void TfrmPracticeProviders::FormCreate()
+{
+    TDataset& providers = *GridDataset();
+    if (!providers.IsOpen())
+        providers.Open();
+    // The row's identity is the program's business, not the user's.
+    if (TField* id = providers.FindField(QStringLiteral("OBJECT_ID")))
+        id->SetVisible(false);
+    TfrmBrowseCards::FormCreate();
+    // The grid took its columns when the screen was made; it takes them again from the rows read anew.
+    providers.Refresh();
 }

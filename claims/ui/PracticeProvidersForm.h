@@ -11,4 +11,7 @@ class TfrmPracticeProviders : public TfrmBrowseCards
     Q_OBJECT
 public:
     explicit TfrmPracticeProviders(const TFormContext& context, QWidget* parent = nullptr);
+
+protected:
+    void FormCreate() override;
 };

@@ -1,7 +1,9 @@
 #include "claims/ui/ProviderLookups.h"
 
+#include "core/data/TDataset.h"
 #include "core/db/TStatement.h"
 #include "core/db/TTransaction.h"
+#include "core/ui/CVBasicForm.h"
 
 TCardEditorFactory LookupEditorFactory(TConnection& db, const TLookupStatements& statements)
 {
@@ -19,4 +21,12 @@ TCardEditorFactory LookupEditorFactory(TConnection& db, const TLookupStatements&
             lookup.LookupItems << qMakePair(st.Value(0).toString(), st.Value(1).toString());
         return plain(lookup, dataset, parent);
     };
+}
+
+void FollowEditState(TfrmCVBasicForm& form, TDataset& dataset)
+{
+    QObject::connect(&dataset, &TDataset::StateChanged, &form, [&form] {
+        if (form.Host())
+            form.Host()->NavigatorChanged();
+    });
 }

@@ -1,5 +1,7 @@
 #include "claims/ui/ScheduleForm.h"
 
+#include "claims/ui/ProviderLookups.h"
+
 #include "core/data/TDataSession.h"
 #include "core/data/TDataset.h"
 #include "core/data/TField.h"
@@ -36,6 +38,7 @@ TfrmSchedule::TfrmSchedule(const TFormContext& context, const TShape& shape, QWi
 
     auto* bar = new QWidget(Body());
     bar->setObjectName(QStringLiteral("pnlSchedule"));
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(6, 4, 6, 4);
     auto* caption = new QLabel(QStringLiteral("Schedule Date:"), bar);
@@ -68,6 +71,7 @@ TfrmSchedule::TfrmSchedule(const TFormContext& context, const TShape& shape, QWi
                  (shape.OrderBy.isEmpty() ? QString() : QStringLiteral(", ") + shape.OrderBy));
     query.SetDisplayLabels(shape.Labels);
     SetGridDataset(&query);
+    FollowEditState(*this, query);
 }
 
 void TfrmSchedule::FormCreate()
