@@ -248,8 +248,9 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     RegisterBatchScreens(*m_batchScreens,
                          [this](const QString& form, TWorkAreaFactory factory) { RegisterWorkArea(form, factory); });
     // Fee schedules and the provider set-up: their own screens in place of the plain code lists.
-    RegisterScheduleScreens([this] { return FormContext(); },
-                            [this](const QString& form, TWorkAreaFactory factory) { RegisterWorkArea(form, factory); });
+    RegisterScheduleScreens([this] { return FormContext(); }, [this](const QString& form, TWorkAreaFactory factory) {
+        RegisterWorkArea(form, factory);
+    });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
@@ -999,8 +1000,8 @@ void TfrmMain::ApplyVisibility()
     m_fillingBoxes = false;
     in.ActiveProviders = int(providers.size());
     m_provider->setCurrentIndex(-1);
-    m_provider->setCurrentIndex(
-        int(providers.indexOf(TProviderChoice::StartProvider(providers, settings.ReadText(Setting::ServiceProviderID)))));
+    const QString start = TProviderChoice::StartProvider(providers, settings.ReadText(Setting::ServiceProviderID));
+    m_provider->setCurrentIndex(int(providers.indexOf(start)));
     in.ActiveMinorCsids = m_minorCsid->count();
 
     m_visibility = NavigationVisibility(in);

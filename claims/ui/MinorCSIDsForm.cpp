@@ -26,12 +26,14 @@ TfrmMinorCSIDs::TfrmMinorCSIDs(const TFormContext& context, QWidget* parent)
           QStringLiteral("SELECT PROVIDER_NUMBER, PROVIDER_NUMBER || COALESCE(' - ' || CONTRACTOR, '') FROM "
                          "PROVIDER_NUMBERS ORDER BY PROVIDER_NUMBER")},
          {QStringLiteral("DEFAULT_SITE"),
-          QStringLiteral("SELECT SITE_NUMBER, SITE_NUMBER || COALESCE(' - ' || LOCATION, '') FROM SITES WHERE "
-                         "SITE_NUMBER IS NOT NULL AND SITE_NUMBER <> '' AND IS_ACTIVE = 'T' ORDER BY LOCATION")},
+          QStringLiteral(
+              "SELECT SITE_NUMBER, SITE_NUMBER || COALESCE(' - ' || LOCATION, '') FROM SITES WHERE "
+              "SITE_NUMBER IS NOT NULL AND SITE_NUMBER <> '' AND IS_ACTIVE = 'T' ORDER BY LOCATION")},
          {QStringLiteral("DEFAULT_PRACTITIONER"),
-          QStringLiteral("SELECT PRACTITIONER_NUMBER, PRACTITIONER_NUMBER || COALESCE(' - ' || LIST_NAME, '') "
-                         "FROM PRACTITIONERS WHERE PRACTITIONER_NUMBER IS NOT NULL AND PRACTITIONER_NUMBER <> '' "
-                         "AND IS_ACTIVE = 'T' ORDER BY LIST_NAME")},
+          QStringLiteral(
+              "SELECT PRACTITIONER_NUMBER, PRACTITIONER_NUMBER || COALESCE(' - ' || LIST_NAME, '') "
+              "FROM PRACTITIONERS WHERE PRACTITIONER_NUMBER IS NOT NULL AND PRACTITIONER_NUMBER <> '' "
+              "AND IS_ACTIVE = 'T' ORDER BY LIST_NAME")},
          {QStringLiteral("DEFAULT_AUTHORISED_PERSON"),
           QStringLiteral("SELECT NAME, NAME AS SHOWN FROM AUTHORISED_PERSONS ORDER BY 1")}}));
 }

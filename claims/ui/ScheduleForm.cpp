@@ -65,10 +65,11 @@ TfrmSchedule::TfrmSchedule(const TFormContext& context, const TShape& shape, QWi
     // One statement serves one schedule and all of them: a null date lets every row through.
     const QString table = ScheduleTableName(shape.Table);
     TDataset& query = Query();
-    query.SetSql(QStringLiteral("SELECT * FROM ") + table +
-                 QStringLiteral(" WHERE (CAST(:SCHEDULE_DATE AS DATE) IS NULL OR SCHEDULE_DATE = :SCHEDULE_DATE) "
-                                "ORDER BY SCHEDULE_DATE DESC") +
-                 (shape.OrderBy.isEmpty() ? QString() : QStringLiteral(", ") + shape.OrderBy));
+    query.SetSql(
+        QStringLiteral("SELECT * FROM ") + table +
+        QStringLiteral(" WHERE (CAST(:SCHEDULE_DATE AS DATE) IS NULL OR SCHEDULE_DATE = :SCHEDULE_DATE) "
+                       "ORDER BY SCHEDULE_DATE DESC") +
+        (shape.OrderBy.isEmpty() ? QString() : QStringLiteral(", ") + shape.OrderBy));
     query.SetDisplayLabels(shape.Labels);
     SetGridDataset(&query);
     FollowEditState(*this, query);
@@ -78,7 +79,8 @@ void TfrmSchedule::FormCreate()
 {
     QDate chosen;
     if (!m_shape.OpensOnAll && Context().Data)
-        chosen = ScheduleOnFileFor(Context().Data->Session().Connection(), m_shape.Table, QDate::currentDate());
+        chosen =
+            ScheduleOnFileFor(Context().Data->Session().Connection(), m_shape.Table, QDate::currentDate());
     FillScheduleBox(chosen);
     Query().SetParam(QStringLiteral("SCHEDULE_DATE"), chosen.isValid() ? QVariant(chosen) : QVariant());
     TfrmBrowseCards::FormCreate();
@@ -140,8 +142,8 @@ void TfrmSchedule::FillScheduleBox(const QDate& chosen)
     QList<QDate> dates;
     if (Context().Data) {
         TTransaction tr(Context().Data->Session().Connection());
-        TStatement st(tr, QStringLiteral("SELECT DISTINCT SCHEDULE_DATE FROM ") + ScheduleTableName(m_shape.Table) +
-                              QStringLiteral(" ORDER BY 1 DESC"));
+        TStatement st(tr, QStringLiteral("SELECT DISTINCT SCHEDULE_DATE FROM ") +
+                              ScheduleTableName(m_shape.Table) + QStringLiteral(" ORDER BY 1 DESC"));
         st.Execute();
         while (st.Next())
             dates << st.Value(0).toDate();
@@ -162,7 +164,8 @@ void TfrmSchedule::Reopen(const QDate& scheduleDate)
 {
     TDataset& query = Query();
     query.CheckBrowseMode();
-    query.SetParam(QStringLiteral("SCHEDULE_DATE"), scheduleDate.isValid() ? QVariant(scheduleDate) : QVariant());
+    query.SetParam(QStringLiteral("SCHEDULE_DATE"),
+                   scheduleDate.isValid() ? QVariant(scheduleDate) : QVariant());
     if (!query.IsOpen())
         return;
     query.Close();
@@ -196,7 +199,8 @@ QDate TfrmSchedule::CopyScheduleForward()
     for (TDataset* shared : {&Context().Data->Items, &Context().Data->OHS_Fees, &Context().Data->Tiers})
         if (shared->IsOpen() && !shared->IsEditing())
             shared->Refresh();
-    ShowMessageBox(QStringLiteral("The schedule of ") + ShortDate(to) + QStringLiteral(" has been started:\r\r") +
+    ShowMessageBox(QStringLiteral("The schedule of ") + ShortDate(to) +
+                       QStringLiteral(" has been started:\r\r") +
                        CopyLine("Items", copy.Items, copy.ItemsFrom, to) + u'\r' +
                        CopyLine("OHS Fees", copy.Fees, copy.FeesFrom, to) + u'\r' +
                        CopyLine("Device Categories", copy.Tiers, copy.TiersFrom, to),

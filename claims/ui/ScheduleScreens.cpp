@@ -11,10 +11,12 @@ void RegisterScheduleScreens(
     const std::function<void(const QString& formName, std::function<TfrmCVBasicForm*(QWidget* parent)>)>& add)
 {
     add(QStringLiteral("frmItems"), [context](QWidget* parent) { return new TfrmItems(context(), parent); });
-    add(QStringLiteral("frmOHSFees"), [context](QWidget* parent) { return new TfrmOHSFees(context(), parent); });
+    add(QStringLiteral("frmOHSFees"),
+        [context](QWidget* parent) { return new TfrmOHSFees(context(), parent); });
     add(QStringLiteral("frmDeviceCategories"),
         [context](QWidget* parent) { return new TfrmDeviceCategories(context(), parent); });
     add(QStringLiteral("frmPracticeProviders"),
         [context](QWidget* parent) { return new TfrmPracticeProviders(context(), parent); });
-    add(QStringLiteral("frmMinorCSIDs"), [context](QWidget* parent) { return new TfrmMinorCSIDs(context(), parent); });
+    add(QStringLiteral("frmMinorCSIDs"),
+        [context](QWidget* parent) { return new TfrmMinorCSIDs(context(), parent); });
 }

@@ -13,4 +13,5 @@ class QWidget;
 // for each time a screen is made.
 void RegisterScheduleScreens(
     const std::function<TFormContext()>& context,
-    const std::function<void(const QString& formName, std::function<TfrmCVBasicForm*(QWidget* parent)>)>& add);
+    const std::function<void(const QString& formName, std::function<TfrmCVBasicForm*(QWidget* parent)>)>&
+        add);

@@ -55,9 +55,10 @@ QSet<QDate> ListedDates(TDataset& dataset)
 
 void AddProvider(TClaimsFixture& f, const char* number, const char* contractor, const char* defaultCsid)
 {
-    f.Exec("INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, COMPANY, CONTRACTOR, DEFAULT_MINOR_CSID, IS_ACTIVE) "
-           "VALUES (:P, 'Ears Pty Ltd', :C, :M, 'T')",
-           {{"P", number}, {"C", contractor}, {"M", defaultCsid ? QVariant(defaultCsid) : QVariant()}});
+    f.Exec(
+        "INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, COMPANY, CONTRACTOR, DEFAULT_MINOR_CSID, IS_ACTIVE) "
+        "VALUES (:P, 'Ears Pty Ltd', :C, :M, 'T')",
+        {{"P", number}, {"C", contractor}, {"M", defaultCsid ? QVariant(defaultCsid) : QVariant()}});
 }
 
 void AddMinorCsid(TClaimsFixture& f, const char* provider, const char* csid, const char* active = "T")
@@ -106,10 +107,12 @@ void TstScheduleScreens::ItemScheduleSwitchesBetweenYears()
     items.Edit();
     items.FieldByName("ITEM_AMOUNT").SetValue(QVariant::fromValue(TDecimal::Parse("41.50")));
     QVERIFY(RunGuarded([&] { items.Post(); }));
-    QCOMPARE(f.Scalar("SELECT ITEM_TOTAL FROM ITEMS WHERE ITEM = '700' AND SCHEDULE_DATE = :D", {{"D", Schedule(-1)}})
+    QCOMPARE(f.Scalar("SELECT ITEM_TOTAL FROM ITEMS WHERE ITEM = '700' AND SCHEDULE_DATE = :D",
+                      {{"D", Schedule(-1)}})
                  .value<TDecimal>(),
              TDecimal::Parse("41.50"));
-    QCOMPARE(f.Scalar("SELECT ITEM_AMOUNT FROM ITEMS WHERE ITEM = '700' AND SCHEDULE_DATE = :D", {{"D", Schedule()}})
+    QCOMPARE(f.Scalar("SELECT ITEM_AMOUNT FROM ITEMS WHERE ITEM = '700' AND SCHEDULE_DATE = :D",
+                      {{"D", Schedule()}})
                  .value<TDecimal>(),
              TDecimal::Parse("44.00"));
     // A new item joins the schedule shown.
@@ -181,9 +184,11 @@ void TstScheduleScreens::CopyForwardThroughTheScreen()
     const auto& records = f.Messages.Records();
     QCOMPARE(records.size(), 2);
     const QString from = ShortDate(Schedule());
-    QCOMPARE(records.at(1).Text, "The schedule of " + ShortDate(Schedule(1)) + " has been started:\r\rItems: 15 "
-                                 "copied from " + from + "\rOHS Fees: 1 copied from " + from +
-                                 "\rDevice Categories: 2 copied from " + from);
+    QCOMPARE(records.at(1).Text, "The schedule of " + ShortDate(Schedule(1)) +
+                                     " has been started:\r\rItems: 15 "
+                                     "copied from " +
+                                     from + "\rOHS Fees: 1 copied from " + from +
+                                     "\rDevice Categories: 2 copied from " + from);
     for (const char* table : {"ITEMS", "OHS_FEES", "TIERS"})
         QCOMPARE(f.Scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SCHEDULE_DATE = :D").arg(table),
                           {{"D", Schedule(1)}})
@@ -216,9 +221,10 @@ void TstScheduleScreens::ProviderFieldRefusedOnTheCard_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
-    QTest::newRow("ampersand") << "Smith & Jones"
-                               << "You cannot use \"&\" in your OHS Contracted Service Provider Name!\r\rUsing "
-                                  "the \"&\" character will prevent your\reClaim batches processed properly...";
+    QTest::newRow("ampersand")
+        << "Smith & Jones"
+        << "You cannot use \"&\" in your OHS Contracted Service Provider Name!\r\rUsing "
+           "the \"&\" character will prevent your\reClaim batches processed properly...";
     QTest::newRow("bar") << "Smith | Jones"
                          << "You cannot use \"|\" in your OHS Contracted Service Provider Name!\r\rThe \"|\" "
                             "character separates the fields of eClaim batches...";
@@ -280,7 +286,8 @@ void TstScheduleScreens::ChoosingAProvider()
     TClaimsFixture f;
     AddProvider(f, "1111111A", "Hear Well", "CSID2");
     AddProvider(f, "2222222B", "Sound Ears", nullptr);
-    f.Exec("INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, CONTRACTOR, IS_ACTIVE) VALUES ('3333333C', 'Old', 'F')");
+    f.Exec("INSERT INTO PROVIDER_NUMBERS (PROVIDER_NUMBER, CONTRACTOR, IS_ACTIVE) VALUES ('3333333C', 'Old', "
+           "'F')");
     AddMinorCsid(f, "1111111A", "CSID1");
     AddMinorCsid(f, "1111111A", "CSID2");
     AddMinorCsid(f, "1111111A", "CSID3", "F");
@@ -311,11 +318,16 @@ void TstScheduleScreens::StartProvider_data()
 {
     QTest::addColumn<QString>("wanted");
     QTest::addColumn<QString>("start");
-    QTest::newRow("named") << "2222222B" << "2222222B";
-    QTest::newRow("any case") << " 2222222b" << "2222222B";
-    QTest::newRow("not active") << "3333333C" << "1111111A";
-    QTest::newRow("none named") << "" << "1111111A";
-    QTest::newRow("a part is no match") << "2222" << "1111111A";
+    QTest::newRow("named") << "2222222B"
+                           << "2222222B";
+    QTest::newRow("any case") << " 2222222b"
+                              << "2222222B";
+    QTest::newRow("not active") << "3333333C"
+                                << "1111111A";
+    QTest::newRow("none named") << ""
+                                << "1111111A";
+    QTest::newRow("a part is no match") << "2222"
+                                        << "1111111A";
 }
 
 void TstScheduleScreens::StartProvider()
