@@ -248,9 +248,10 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     RegisterBatchScreens(*m_batchScreens,
                          [this](const QString& form, TWorkAreaFactory factory) { RegisterWorkArea(form, factory); });
     // Fee schedules and the provider set-up: their own screens in place of the plain code lists.
-    RegisterScheduleScreens([this] { return FormContext(); }, [this](const QString& form, TWorkAreaFactory factory) {
-        RegisterWorkArea(form, factory);
-    });
+    RegisterScheduleScreens([this] { return FormContext(); },
+                            [this](const QString& form, TWorkAreaFactory factory) {
+                                RegisterWorkArea(form, factory);
+                            });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
