@@ -2,24 +2,22 @@
 
 #include "claims/ui/ProviderLookups.h"
 #include "core/data/TDataSession.h"
-#include "core/data/TDataset.h"
 #include "core/dm/TdmData.h"
 
 TfrmMinorCSIDs::TfrmMinorCSIDs(const TFormContext& context, QWidget* parent)
-    : TfrmBrowseCards(context, &context.Data->Minor_CSIDs, parent, QStringLiteral("TfrmMinorCSIDs"))
+    : TfrmSetupList(context, context.Data->Minor_CSIDs, QStringLiteral("TfrmMinorCSIDs"),
+                    QStringLiteral("Minor CSIDs"), QStringLiteral("MINOR_CSIDS"),
+                    {{"PROVIDER_NUMBER", "Provider"},
+                     {"MINOR_CSID", "Minor CSID"},
+                     {"DESCRIPTION", "Description"},
+                     {"DEFAULT_SITE", "Default Site"},
+                     {"DEFAULT_PRACTITIONER", "Default Practitioner"},
+                     {"DEFAULT_AUTHORISED_PERSON", "Default Authorised Person"},
+                     {"IS_ACTIVE", "Active"},
+                     {"TAG", "Tag"}},
+                    parent)
 {
-    setWindowTitle(QStringLiteral("Minor CSIDs"));
-    SetTableName(QStringLiteral("MINOR_CSIDS"));
-    context.Data->Minor_CSIDs.SetDisplayLabels({{"PROVIDER_NUMBER", "Provider"},
-                                                {"MINOR_CSID", "Minor CSID"},
-                                                {"DESCRIPTION", "Description"},
-                                                {"DEFAULT_SITE", "Default Site"},
-                                                {"DEFAULT_PRACTITIONER", "Default Practitioner"},
-                                                {"DEFAULT_AUTHORISED_PERSON", "Default Authorised Person"},
-                                                {"IS_ACTIVE", "Active"},
-                                                {"TAG", "Tag"}});
     // Site and practitioner are kept by their OHS numbers, which batches carry.
-    FollowEditState(*this, context.Data->Minor_CSIDs);
     Card()->SetEditorFactory(LookupEditorFactory(
         context.Data->Session().Connection(),
         {{QStringLiteral("PROVIDER_NUMBER"),

@@ -1,10 +1,13 @@
 #include "claims/ui/ScheduleScreens.h"
 
 #include "claims/ui/DeviceCategoriesForm.h"
+#include "claims/ui/ErrorCodesForm.h"
 #include "claims/ui/ItemsForm.h"
 #include "claims/ui/MinorCSIDsForm.h"
 #include "claims/ui/OHSFeesForm.h"
 #include "claims/ui/PracticeProvidersForm.h"
+#include "claims/ui/PractitionersStaffForm.h"
+#include "claims/ui/SitesForm.h"
 
 void RegisterScheduleScreens(
     const std::function<TFormContext()>& context,
@@ -19,4 +22,9 @@ void RegisterScheduleScreens(
         [context](QWidget* parent) { return new TfrmPracticeProviders(context(), parent); });
     add(QStringLiteral("frmMinorCSIDs"),
         [context](QWidget* parent) { return new TfrmMinorCSIDs(context(), parent); });
+    add(QStringLiteral("frmSites"), [context](QWidget* parent) { return new TfrmSites(context(), parent); });
+    add(QStringLiteral("frmPractitionersStaff"),
+        [context](QWidget* parent) { return new TfrmPractitionersStaff(context(), parent); });
+    add(QStringLiteral("frmErrorCodes"),
+        [context](QWidget* parent) { return new TfrmErrorCodes(context(), parent); });
 }

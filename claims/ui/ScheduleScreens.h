@@ -9,7 +9,8 @@ class TfrmCVBasicForm;
 class QWidget;
 
 // Registers the screens of the fee schedules and the provider set-up in place of their plain code lists:
-// frmItems, frmOHSFees, frmDeviceCategories, frmPracticeProviders, frmMinorCSIDs. The context is asked
+// frmItems, frmOHSFees, frmDeviceCategories, frmPracticeProviders, frmMinorCSIDs, frmSites,
+// frmPractitionersStaff, frmErrorCodes. The context is asked
 // for each time a screen is made.
 void RegisterScheduleScreens(
     const std::function<TFormContext()>& context,

@@ -8,6 +8,7 @@
 #include "claims/ui/MinorCSIDsForm.h"
 #include "claims/ui/OHSFeesForm.h"
 #include "claims/ui/PracticeProvidersForm.h"
+#include "claims/ui/SitesForm.h"
 #include "core/data/TDataset.h"
 #include "core/data/TField.h"
 #include "widgets/TRecordCard.h"
@@ -80,6 +81,7 @@ private slots:
     void ProviderFieldRefusedOnTheCard_data();
     void ProviderFieldRefusedOnTheCard();
     void MinorCsidCardOffersItsLists();
+    void SiteCityProposesThePostcode();
     void ChoosingAProvider();
     void StartProvider_data();
     void StartProvider();
@@ -278,6 +280,25 @@ void TstScheduleScreens::MinorCsidCardOffersItsLists()
     emit site->activated(site->currentIndex());
     QVERIFY(RunGuarded([&] { f.Dm.Minor_CSIDs.Post(); }));
     QCOMPARE(f.Scalar("SELECT DEFAULT_SITE FROM MINOR_CSIDS").toString(), QStringLiteral("S77"));
+    form.FormHide();
+}
+
+void TstScheduleScreens::SiteCityProposesThePostcode()
+{
+    TClaimsFixture f;
+    f.Exec("INSERT INTO POSTCODES (LOCATION, POSTCODE, IN_STATE) VALUES ('WOMBAT FLAT', '2899', 'NSW')");
+    TfrmSites form(Context(f));
+    form.FormShow();
+    TDataset& sites = f.Dm.Sites;
+    QCOMPARE(sites.FieldByName("SITE_NUMBER").DisplayLabel(), QStringLiteral("OHS Site Number"));
+    QVERIFY(!form.Card()->IsRowVisible("OBJECT_ID"));
+    sites.Append();
+    sites.FieldByName("LOCATION").SetValue("Wombat Flat");
+    sites.FieldByName("CITY").SetValue("WOMBAT FLAT");
+    QCOMPARE(sites.FieldByName("POSTCODE").AsString(), QStringLiteral("2899"));
+    QVERIFY(RunGuarded([&] { sites.Post(); }));
+    QCOMPARE(f.Scalar("SELECT DELIVERY_ADDRESS FROM SITES WHERE LOCATION = 'Wombat Flat'").toString(),
+             QStringLiteral("Wombat Flat 2899"));
     form.FormHide();
 }
 
