@@ -18,7 +18,9 @@ TfrmPractitionersStaff::TfrmPractitionersStaff(const TFormContext& context, QWid
                      {"IS_ACTIVE", "Active"},
                      {"TAG", "Tag"},
                      {"LIST_NAME", "List Name"},
-                     {"TITLE_NAME", "Title Name"}},
+                     {"TITLE_NAME", "Title Name"},
+                     {"ADDRESS_NAME", "Address Name"},
+                     {"QUALIFIED_NAME", "Qualified Name"}},
                     parent)
 {
 }
