@@ -10,10 +10,12 @@
 #include "app/ClientSelectGrid.h"
 #include "app/MainDialogs.h"
 #include "claims/ClaimRules.h"
+#include "claims/ProviderChoice.h"
 #include "claims/ui/BatchPendingDialog.h"
 #include "claims/ui/BatchScreens.h"
 #include "claims/ui/ClaimsForm.h"
 #include "claims/ui/PendingForm.h"
+#include "claims/ui/ScheduleScreens.h"
 #include "core/data/DatasetRoutines.h"
 #include "core/data/TDataset.h"
 #include "core/db/EDbError.h"
@@ -54,7 +56,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QScopeGuard>
-#include <QRegularExpression>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -261,6 +262,11 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
     RegisterWorkArea(QStringLiteral("frmClaims"), [this](QWidget* parent) {
         return new TfrmClaims(FormContext(), TClaimRules::InstalledOn(m_dm.Claims), parent);
     });
+    // Fee schedules and the provider set-up: their own screens in place of the plain code lists.
+    RegisterScheduleScreens([this] { return FormContext(); },
+                            [this](const QString& form, TWorkAreaFactory factory) {
+                                RegisterWorkArea(form, factory);
+                            });
     BuildCommands();
     BuildClientStrip();
     BuildNavigator();
@@ -782,13 +788,12 @@ void TfrmMain::BuildClientStrip()
         if (m_fillingBoxes)
             return;
         RunGuarded([this, provider] {
-            m_dm.Active_Minor_CSIDs.SetParam(QStringLiteral("PROVIDER_NUMBER"), provider);
-            m_dm.Active_Minor_CSIDs.Close();
-            m_dm.Active_Minor_CSIDs.Open();
             m_minorCsid->clear();
-            TDataset& csids = m_dm.Active_Minor_CSIDs;
-            for (bool row = csids.First(); row; row = csids.Next())
-                m_minorCsid->addItem(csids.FieldValue(QStringLiteral("MINOR_CSID")).toString());
+            const TMinorCsidChoice choice = TProviderChoice(m_dm, *m_context.Settings).Choose(provider);
+            m_minorCsid->addItems(choice.MinorCsids);
+            m_minorCsid->setCurrentIndex(int(choice.MinorCsids.indexOf(choice.Current)));
+            if (QAction* box = m_commands.value(QStringLiteral("dxbMinorCSID")))
+                box->setVisible(TProviderChoice::BoxShown(m_minorCsid->count()));
         });
     });
 }
@@ -1037,22 +1042,14 @@ void TfrmMain::ApplyVisibility()
 
     // Providers and their minor CSIDs.
     m_fillingBoxes = true;
-    QStringList providers;
-    TDataset& active = m_dm.Active_Provider_Numbers;
-    if (!active.IsOpen())
-        active.Open();
-    for (bool row = active.First(); row; row = active.Next())
-        providers << active.FieldValue(QStringLiteral("PROVIDER_NUMBER")).toString();
-    providers.removeDuplicates();
+    const QStringList providers = TProviderChoice(m_dm, settings).Providers();
     m_provider->clear();
     m_provider->addItems(providers);
-    const QString wanted = settings.ReadText(Setting::ServiceProviderID);
-    const int index = providers.indexOf(QRegularExpression(QRegularExpression::escape(wanted),
-                                                           QRegularExpression::CaseInsensitiveOption));
     m_fillingBoxes = false;
     in.ActiveProviders = int(providers.size());
     m_provider->setCurrentIndex(-1);
-    m_provider->setCurrentIndex(!wanted.isEmpty() && index >= 0 ? index : (providers.isEmpty() ? -1 : 0));
+    const QString start = TProviderChoice::StartProvider(providers, settings.ReadText(Setting::ServiceProviderID));
+    m_provider->setCurrentIndex(int(providers.indexOf(start)));
     in.ActiveMinorCsids = m_minorCsid->count();
 
     m_visibility = NavigationVisibility(in);

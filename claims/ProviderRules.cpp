@@ -129,13 +129,14 @@ void TProviderRules::SitesBeforePost(TDataset& sites)
     auto text = [&sites](const char* name) {
         return sites.FieldValue(QString::fromLatin1(name)).toString().trimmed();
     };
-    QString address = text("ADDRESS_LINE_1");
-    if (!text("ADDRESS_LINE_2").isEmpty())
-        address += QStringLiteral(", ") + text("ADDRESS_LINE_2");
-    if (!text("CITY").isEmpty())
-        address += QStringLiteral(", ") + text("CITY");
+    // Only the parts given are joined: a site without a street line has no leading comma.
+    QStringList lines;
+    for (const char* part : {"ADDRESS_LINE_1", "ADDRESS_LINE_2", "CITY"})
+        if (!text(part).isEmpty())
+            lines << text(part);
+    QString address = lines.join(QStringLiteral(", "));
     if (!text("POSTCODE").isEmpty())
-        address += u' ' + text("POSTCODE");
+        address += (address.isEmpty() ? QString() : QStringLiteral(" ")) + text("POSTCODE");
     if (!address.isEmpty())
         delivery.SetValue(NameCase(address));
 }

@@ -75,7 +75,7 @@ QList<TCodeList> MakeCodeLists()
         {"Practitioners && Staff", "Practitioners", Cards, "PRACTITIONERS", R::None},
         {"Recall Codes", "Recalls_Code", List, "", R::None},
         {"Receivers", "Receivers", List, "", R::None},
-        {"Sites", "Sites", Cards, "SITES", R::None},
+        {"Sites", "Sites", Cards, "SITES", R::CityPostcode},
         {"Special Days", "Calendar_Holidays", List, "", R::None},
         {"Suppliers", "Suppliers", Cards, "SUPPLIERS", R::CityPostcode},
         {"Tags", "Tags", List, "", R::None},
