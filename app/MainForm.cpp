@@ -890,7 +890,8 @@ void TfrmMain::BuildNavigationTree()
         for (const TNavItem& item : group.Items) {
             QAction* action = m_commands.value(item.ObjectName);
             if (!action) {
-                action = AddCommand(item.ObjectName, TNavigation::DisplayCaption(item.Caption));
+                // The caption keeps its "&&": a single "&" would underline the next letter on the button.
+                action = AddCommand(item.ObjectName, item.Caption);
                 const QString caption = item.Caption;
                 connect(action, &QAction::triggered, this,
                         [this, caption] { RunGuarded([this, caption] { ChooseNavigationItem(caption); }); });

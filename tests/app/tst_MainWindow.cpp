@@ -337,7 +337,8 @@ void TstMainWindow::NavigationBarTreeAndUnbuiltWorkAreas()
     QAction* search = Action("dxiSearch");
     QVERIFY(search->isEnabled());
     QAction* practice = Action("dxiPracticeProviders");
-    QCOMPARE(practice->text(), QString("Practice & Providers"));
+    QCOMPARE(practice->iconText(), QString("Practice & Providers"));
+    QCOMPARE(window->findChild<QToolButton*>("dxiPracticeProvidersButton")->text(), QString("Practice && Providers"));
     QVERIFY(practice->isEnabled());
     QAction* survey = Action("dxiSurvey");
     QVERIFY(!survey->isEnabled());
