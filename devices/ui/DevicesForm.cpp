@@ -9,6 +9,7 @@
 #include "widgets/TDataGrid.h"
 #include "widgets/TRecordCard.h"
 
+#include <QHash>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -29,10 +30,10 @@ struct TListRow
 // schedules is offered once.
 const TListRow ListRows[] = {
     {"SUPPLIER_PK", "SELECT SUPPLIER_PK, SUPPLIER FROM SUPPLIERS ORDER BY SUPPLIER"},
-    {"BATTERY_SIZE", "SELECT BATTERY_SIZE, BATTERY_SIZE FROM BATTERY_SIZES ORDER BY BATTERY_SIZE"},
-    {"TIER",
-     "SELECT CODE, MAX(TRIM(COALESCE(TIER, CODE)) || ' - ' || COALESCE(DESCRIPTION, '')) FROM TIERS GROUP BY CODE "
-     "ORDER BY CODE"},
+    {"BATTERY_SIZE", "SELECT BATTERY_SIZE, BATTERY_SIZE FROM BATTERY_SIZES ORDER BY 1"},
+    {"TIER", "SELECT CODE, MAX(TRIM(COALESCE(TIER, CODE)) || ' - ' || COALESCE(DESCRIPTION, '')) FROM TIERS "
+             "GROUP BY CODE "
+             "ORDER BY CODE"},
     {"TECHNOLOGY", "SELECT CODE, COALESCE(DESCRIPTION, CODE) FROM DEVICES_TECHNOLOGY ORDER BY CODE"},
 };
 
@@ -44,15 +45,15 @@ TfrmDevices::TfrmDevices(const TFormContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Devices"));
     SetHelpKeyword(QStringLiteral("Devices"));
     SetTableName(QStringLiteral("DEVICES"));
-    Card()->SetEditorFactory(
-        [](const TCardRow& row, TDataset& dataset, QWidget* parent) -> std::unique_ptr<TCardEditor> {
-            if (row.Kind == TCardEditorKind::Lookup)
-                return std::make_unique<TListEditor>(dataset, row, parent);
-            std::unique_ptr<TCardEditor> editor = DefaultCardEditorFactory()(row, dataset, parent);
-            if (auto* edit = qobject_cast<QLineEdit*>(editor->Widget()); edit && row.FieldName == u"DEVICE_CODE")
-                DeviceEditors::KeepUpperCase(edit);
-            return editor;
-        });
+    Card()->SetEditorFactory([](const TCardRow& row, TDataset& dataset,
+                                QWidget* parent) -> std::unique_ptr<TCardEditor> {
+        if (row.Kind == TCardEditorKind::Lookup)
+            return std::make_unique<TListEditor>(dataset, row, parent);
+        std::unique_ptr<TCardEditor> editor = DefaultCardEditorFactory()(row, dataset, parent);
+        if (auto* edit = qobject_cast<QLineEdit*>(editor->Widget()); edit && row.FieldName == u"DEVICE_CODE")
+            DeviceEditors::KeepUpperCase(edit);
+        return editor;
+    });
 }
 
 void TfrmDevices::AddRows()
@@ -61,7 +62,8 @@ void TfrmDevices::AddRows()
     QHash<QString, TItems> lists;
     for (const TListRow& row : ListRows)
         RunGuarded([&] {
-            lists.insert(QString::fromLatin1(row.Field), DeviceEditors::Read(db, QString::fromLatin1(row.Sql)));
+            lists.insert(QString::fromLatin1(row.Field),
+                         DeviceEditors::Read(db, QString::fromLatin1(row.Sql)));
         });
     using K = TCardEditorKind;
     const struct
@@ -105,10 +107,10 @@ void TfrmDevices::FormCreate()
     if (!dm.Suppliers.IsOpen())
         dm.Suppliers.Open();
     if (!devices.FindField(Supplier) && !devices.LookupSource(Supplier).List)
-        devices.AddLookupField(Supplier, QStringLiteral("SUPPLIER_PK"), dm.Suppliers, QStringLiteral("SUPPLIER_PK"),
-                               Supplier, QStringLiteral("Supplier"));
-    devices.SetFieldOrder({Supplier, QStringLiteral("MODEL"), QStringLiteral("DEVICE_CODE"), QStringLiteral("TIER"),
-                           QStringLiteral("IS_ACTIVE")});
+        devices.AddLookupField(Supplier, QStringLiteral("SUPPLIER_PK"), dm.Suppliers,
+                               QStringLiteral("SUPPLIER_PK"), Supplier, QStringLiteral("Supplier"));
+    devices.SetFieldOrder({Supplier, QStringLiteral("MODEL"), QStringLiteral("DEVICE_CODE"),
+                           QStringLiteral("TIER"), QStringLiteral("IS_ACTIVE")});
     // The supplier's name is a field from the next opening on, and the list shows it in place of the keys.
     if (devices.IsOpen())
         devices.Close();
@@ -123,7 +125,8 @@ void TfrmDevices::FormCreate()
 
     // Grouped by supplier unless the user's layout says otherwise.
     if (Grid()->GroupedColumns().isEmpty())
-        if (auto* model = dynamic_cast<TDatasetModel*>(Grid()->Model()); model && model->ColumnOf(Supplier) >= 0)
+        if (auto* model = dynamic_cast<TDatasetModel*>(Grid()->Model());
+            model && model->ColumnOf(Supplier) >= 0)
             Grid()->GroupBy(model->ColumnOf(Supplier));
     Grid()->ExpandAll();
 }

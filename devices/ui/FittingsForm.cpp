@@ -17,12 +17,17 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 using DeviceEditors::TItems;
 using DeviceEditors::TListEditor;
@@ -97,7 +102,8 @@ protected:
 // Code lists offered on the card: (value, text) by the list's own order.
 QString CodeSql(const char* table)
 {
-    return QStringLiteral("SELECT CODE, COALESCE(DESCRIPTION, CODE) FROM %1 ORDER BY CODE").arg(QLatin1String(table));
+    return QStringLiteral("SELECT CODE, COALESCE(DESCRIPTION, CODE) FROM %1 ORDER BY CODE")
+        .arg(QLatin1String(table));
 }
 
 struct TListRow
@@ -110,8 +116,8 @@ const QList<TListRow>& ListRows()
 {
     static const QList<TListRow> rows{
         {"SUPPLIER_PK", QStringLiteral("SELECT SUPPLIER_PK, SUPPLIER FROM SUPPLIERS ORDER BY SUPPLIER")},
-        {"COLOUR", QStringLiteral("SELECT DESCRIPTION, DESCRIPTION FROM COLOURS ORDER BY DESCRIPTION")},
-        {"BATTERY_SIZE", QStringLiteral("SELECT BATTERY_SIZE, BATTERY_SIZE FROM BATTERY_SIZES ORDER BY BATTERY_SIZE")},
+        {"COLOUR", QStringLiteral("SELECT DESCRIPTION, DESCRIPTION FROM COLOURS ORDER BY 1")},
+        {"BATTERY_SIZE", QStringLiteral("SELECT BATTERY_SIZE, BATTERY_SIZE FROM BATTERY_SIZES ORDER BY 1")},
         {"PRACTITIONER_PK",
          QStringLiteral("SELECT PRACTITIONER_PK, COALESCE(LIST_NAME, PRACTITIONER_NUMBER) FROM PRACTITIONERS "
                         "ORDER BY LIST_NAME")},
@@ -128,9 +134,9 @@ const QList<TListRow>& ListRows()
         {"RECEIVER_TYPE", CodeSql("RECEIVERS")},
         {"RECEIVER_CONNECTOR", CodeSql("CONNECTORS")},
         {"RECEIVER_TIP", CodeSql("TIPS")},
-        {"TAG",
-         QStringLiteral("SELECT TAG, DESCRIPTION FROM TAGS WHERE IS_ACTIVE = 'T' AND (TABLE_NAME = 'FITTINGS' OR "
-                        "TABLE_NAME IS NULL OR TABLE_NAME = '') ORDER BY DESCRIPTION")},
+        {"TAG", QStringLiteral(
+                    "SELECT TAG, DESCRIPTION FROM TAGS WHERE IS_ACTIVE = 'T' AND (TABLE_NAME = 'FITTINGS' OR "
+                    "TABLE_NAME IS NULL OR TABLE_NAME = '') ORDER BY DESCRIPTION")},
     };
     return rows;
 }
@@ -234,7 +240,8 @@ TfrmFittings::TfrmFittings(const TFormContext& context, QWidget* parent)
     m_findOwner = new QPushButton(QStringLiteral("Go to Fitting Record"), Body());
     m_findOwner->setObjectName(QStringLiteral("btnFindOwner"));
     connect(m_findOwner, &QPushButton::clicked, this, [this] { RunGuarded([this] { FindOwner(); }); });
-    connect(m_serial->lineEdit(), &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { FindOwner(); }); });
+    connect(m_serial->lineEdit(), &QLineEdit::returnPressed, this,
+            [this] { RunGuarded([this] { FindOwner(); }); });
     strip->addWidget(label);
     strip->addWidget(m_serial, 1);
     strip->addWidget(m_findOwner);
@@ -331,10 +338,11 @@ void TfrmFittings::FormCreate()
     if (!dm.Devices.IsOpen())
         dm.Devices.Open();
     if (!fittings.FindField(DeviceModel)) {
-        fittings.AddLookupField(DeviceModel, QStringLiteral("DEVICE_PK"), dm.Devices, QStringLiteral("DEVICE_PK"),
-                                QStringLiteral("MODEL"), QStringLiteral("Device"));
-        fittings.AddLookupField(DeviceCode, QStringLiteral("DEVICE_PK"), dm.Devices, QStringLiteral("DEVICE_PK"),
-                                DeviceCode, QStringLiteral("Device Code"));
+        fittings.AddLookupField(DeviceModel, QStringLiteral("DEVICE_PK"), dm.Devices,
+                                QStringLiteral("DEVICE_PK"), QStringLiteral("MODEL"),
+                                QStringLiteral("Device"));
+        fittings.AddLookupField(DeviceCode, QStringLiteral("DEVICE_PK"), dm.Devices,
+                                QStringLiteral("DEVICE_PK"), DeviceCode, QStringLiteral("Device Code"));
         // The lookups are fields from the next opening on; the base opens the fittings again.
         if (fittings.IsOpen())
             fittings.Close();
@@ -353,8 +361,9 @@ void TfrmFittings::FormCreate()
     auto* model = new TFittingListModel(&fittings, this);
     List()->SetModel(model);
     List()->SetAutoColumnWidth(true);
-    for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        connect(model, signal, this, [this] { ShowListColumns(); });
+    // However often the rows are read again, the list keeps to its three columns.
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { ShowListColumns(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { ShowListColumns(); });
     connect(model, &QAbstractItemModel::columnsInserted, this, [this] { ShowListColumns(); });
     ShowListColumns();
 }
@@ -409,7 +418,6 @@ void TfrmFittings::FormShow()
     for (const char* name : {"FITTING_PK", "OBJECT_ID", "CREATED", "AUTHOR", "UPDATED", "EXPORTED"})
         if (TField* field = Dataset().FindField(QString::fromLatin1(name)))
             field->SetReadOnly(true);
-    m_labelSupplier = Dataset().CurrentRow() >= 0 ? Dataset().FieldValue(QStringLiteral("SUPPLIER_PK")) : QVariant();
     disconnect(m_ownersConnection);
     m_ownersConnection = connect(&dm.OwnerList, &TDataset::RowsReset, this, [this] {
         if (m_serial && m_serial->count() > 0)
@@ -427,10 +435,6 @@ void TfrmFittings::InstallHandlers()
 {
     TfrmData::InstallHandlers();
     TDatasetEvents& events = Dataset().Events();
-    Handlers().Subscribe(events.AfterScroll, [this](TDataset& fittings) {
-        const QVariant supplier = fittings.FieldValue(QStringLiteral("SUPPLIER_PK"));
-        m_labelSupplier = supplier.isNull() ? QVariant() : supplier;
-    });
     // Post and Cancel of the main window follow the card into edit and out of it.
     Handlers().Subscribe(events.StateChange, [this](TDataset&) {
         if (Host())
@@ -438,11 +442,21 @@ void TfrmFittings::InstallHandlers()
     });
 }
 
+QVariant TfrmFittings::LabelSupplier() const
+{
+    const TDataset& fittings = Dataset();
+    if (!fittings.IsOpen() || fittings.CurrentRow() < 0)
+        return {};
+    const QVariant supplier = fittings.FieldValue(QStringLiteral("SUPPLIER_PK"));
+    return supplier.isNull() ? QVariant() : supplier;
+}
+
 bool TfrmFittings::SendToAccountsShown() const
 {
     const TSettings* settings = Context().Settings;
     return settings &&
-           settings->ReadText(Setting::AccountsInterface).compare(QLatin1String("LAUNCH"), Qt::CaseInsensitive) == 0 &&
+           settings->ReadText(Setting::AccountsInterface)
+                   .compare(QLatin1String("LAUNCH"), Qt::CaseInsensitive) == 0 &&
            !settings->ReadBool(Setting::AutoExport);
 }
 
@@ -477,8 +491,10 @@ bool TfrmFittings::FindOwner()
     if (index < 0) {
         const QString serial = typed.section(QStringLiteral("  \u2013  "), 0, 0).trimmed();
         for (int i = 0; i < m_serial->count() && index < 0; ++i)
-            if (m_serial->itemText(i).section(QStringLiteral("  \u2013  "), 0, 0).trimmed().compare(
-                    serial, Qt::CaseInsensitive) == 0)
+            if (m_serial->itemText(i)
+                    .section(QStringLiteral("  \u2013  "), 0, 0)
+                    .trimmed()
+                    .compare(serial, Qt::CaseInsensitive) == 0)
                 index = i;
     }
     if (index < 0) {

@@ -29,7 +29,7 @@ public:
     QComboBox* SerialBox() const { return m_serial; }
     // The supplier whose address the "Address Label" command prints: the current fitting's; null when
     // it has none.
-    QVariant LabelSupplier() const { return m_labelSupplier; }
+    QVariant LabelSupplier() const;
     // "Send to Accounts" shows when the accounts program is launched and not exported to automatically.
     bool SendToAccountsShown() const;
 
@@ -60,6 +60,5 @@ private:
     std::unique_ptr<TFittingRules> m_rules;
     QComboBox* m_serial = nullptr;
     QPushButton* m_findOwner = nullptr;
-    QVariant m_labelSupplier;
     QMetaObject::Connection m_ownersConnection;
 };

@@ -26,7 +26,8 @@ namespace {
 const QString Guid = QStringLiteral("0F8FAD5B-D9CB-469F-A165-70867728950E");
 
 // A data module with the fittings rules installed as the program installs them, two suppliers, three
-// devices (one no longer sold) and the code lists the fittings card offers.
+// devices (one no longer sold), an earmould style and two device categories (the battery sizes come with
+// every database).
 struct TFixture
 {
     TTestDatabase Database;
@@ -45,14 +46,19 @@ struct TFixture
         TConnection& db = Database.Db();
         Exec(db, "INSERT INTO SUPPLIERS (SUPPLIER_PK, OBJECT_ID, SUPPLIER) VALUES (3, 's3', 'Acme Audio')");
         Exec(db, "INSERT INTO SUPPLIERS (SUPPLIER_PK, OBJECT_ID, SUPPLIER) VALUES (4, 's4', 'Bell Hearing')");
-        Exec(db, "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, BATTERY_SIZE, TIER, "
-                 "WARRANTY_OHS, WARRANTY_PRIVATE, IS_ACTIVE) VALUES (7, 'd7', 'Aria', 'AR1', 3, '312', 'C2', 12, 24, 'T')");
-        Exec(db, "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, BATTERY_SIZE, TIER, "
-                 "IS_ACTIVE) VALUES (8, 'd8', 'Zest', 'ZS9', 4, '13', 'C1', 'T')");
-        Exec(db, "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, BATTERY_SIZE, TIER, "
-                 "IS_ACTIVE) VALUES (9, 'd9', 'Old One', 'OLD', 4, '675', 'C1', 'F')");
-        Exec(db, "INSERT INTO BATTERY_SIZES (BATTERY_SIZE) VALUES ('312')");
-        Exec(db, "INSERT INTO BATTERY_SIZES (BATTERY_SIZE) VALUES ('13')");
+        Exec(
+            db,
+            "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, BATTERY_SIZE, TIER, "
+            "WARRANTY_OHS, WARRANTY_PRIVATE, IS_ACTIVE) VALUES (7, 'd7', 'Aria', 'AR1', 3, '312', 'C2', 12, "
+            "24, 'T')");
+        Exec(
+            db,
+            "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, BATTERY_SIZE, TIER, "
+            "IS_ACTIVE) VALUES (8, 'd8', 'Zest', 'ZS9', 4, '13', 'C1', 'T')");
+        Exec(
+            db,
+            "INSERT INTO DEVICES (DEVICE_PK, OBJECT_ID, MODEL, DEVICE_CODE, SUPPLIER_PK, BATTERY_SIZE, TIER, "
+            "IS_ACTIVE) VALUES (9, 'd9', 'Old One', 'OLD', 4, '675', 'C1', 'F')");
         Exec(db, "INSERT INTO ORDERS_STYLE (CODE, DESCRIPTION) VALUES ('SKEL', 'Skeleton')");
         Exec(db, "INSERT INTO TIERS (SCHEDULE_DATE, CODE, TIER, DESCRIPTION, IS_ACTIVE) VALUES "
                  "('2024-07-01', 'ALD', 'ALD', 'Assistive device', 'T')");
@@ -75,7 +81,8 @@ struct TFixture
 
     qint64 AddClient(const QString& name, const QString& ohsNumber)
     {
-        const qint64 key = Scalar(Database.Db(), "SELECT GEN_ID(CLIENTS_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        const qint64 key =
+            Scalar(Database.Db(), "SELECT GEN_ID(CLIENTS_GEN, 1) FROM RDB$DATABASE").toLongLong();
         Exec(Database.Db(),
              "INSERT INTO CLIENTS (CLIENT_PK, OBJECT_ID, FAMILY_NAME, OHS_NUMBER, PRACTITIONER_PK) VALUES "
              "(:K, :K, :N, :O, 4)",
@@ -84,11 +91,14 @@ struct TFixture
         return key;
     }
 
-    qint64 AddFitting(qint64 client, const QString& ear, const QString& serial, const QString& objectId = Guid)
+    qint64 AddFitting(qint64 client, const QString& ear, const QString& serial,
+                      const QString& objectId = Guid)
     {
-        const qint64 key = Scalar(Database.Db(), "SELECT GEN_ID(FITTINGS_GEN, 1) FROM RDB$DATABASE").toLongLong();
+        const qint64 key =
+            Scalar(Database.Db(), "SELECT GEN_ID(FITTINGS_GEN, 1) FROM RDB$DATABASE").toLongLong();
         Exec(Database.Db(),
-             "INSERT INTO FITTINGS (FITTING_PK, OBJECT_ID, CLIENT_PK, DEVICE_PK, EAR, SERIAL_NUMBER, DATE_FITTED) "
+             "INSERT INTO FITTINGS (FITTING_PK, OBJECT_ID, CLIENT_PK, DEVICE_PK, EAR, SERIAL_NUMBER, "
+             "DATE_FITTED) "
              "VALUES (:K, :O, :C, 7, :E, :S, '2024-03-01')",
              {{"K", key}, {"O", objectId}, {"C", client}, {"E", ear}, {"S", serial}});
         return key;
@@ -156,8 +166,8 @@ void TstDeviceScreens::FittingEnteredOnTheCard()
     f.Dm.Devices.SetPickFilterActive(true);
     TShown<TfrmFittings> s(f, "frmFittings");
     TRecordCard* card = s.Form->Card();
-    QCOMPARE(CategoryCaptions(card), (QStringList{"Earmould/Shell", "Receiver-in-Canal/Open Fit", "Payments Received",
-                                                  "Returned", "Identifiers"}));
+    QCOMPARE(CategoryCaptions(card), (QStringList{"Earmould/Shell", "Receiver-in-Canal/Open Fit",
+                                                  "Payments Received", "Returned", "Identifiers"}));
     auto* model = s.Find<QComboBox>("DEVICE_MODEL");
     auto* code = s.Find<QComboBox>("DEVICE_CODE");
     QVERIFY(model->findText("Old One") >= 0);
@@ -186,9 +196,10 @@ void TstDeviceScreens::FittingEnteredOnTheCard()
     Pick(s.Find<QComboBox>("STYLE"), "Skeleton");
     fittings.FieldByName("DATE_FITTED").SetValue(QDate(2023, 1, 31));
     fittings.Post();
-    QVERIFY(f.Messages.Texts().isEmpty());
+    QVERIFY2(f.Messages.Texts().isEmpty(), qPrintable(f.Messages.Texts().join(" | ")));
     // The client has an OHS number: the device's OHS months.
-    QCOMPARE(Scalar(f.Database.Db(), "SELECT WARRANTY_EXPIRES FROM FITTINGS WHERE SERIAL_NUMBER = 'AB12X'").toDate(),
+    QCOMPARE(Scalar(f.Database.Db(), "SELECT WARRANTY_EXPIRES FROM FITTINGS WHERE SERIAL_NUMBER = 'AB12X'")
+                 .toDate(),
              QDate(2024, 1, 31));
     QCOMPARE(Scalar(f.Database.Db(), "SELECT STYLE FROM FITTINGS WHERE SERIAL_NUMBER = 'AB12X'").toString(),
              QStringLiteral("SKEL"));
@@ -218,7 +229,8 @@ void TstDeviceScreens::ListTintedByEarAndCopyLToR()
         ears << model->index(row, model->ColumnOf("EAR")).data().toString();
         QCOMPARE(model->index(row, 0).data(Qt::BackgroundRole).value<QColor>(),
                  TfrmFittings::EarTint(f.Dm.Fittings.RowValue(row, "EAR").toString()));
-        QCOMPARE(model->index(row, model->ColumnOf("DEVICE_MODEL")).data().toString(), QStringLiteral("Aria"));
+        QCOMPARE(model->index(row, model->ColumnOf("DEVICE_MODEL")).data().toString(),
+                 QStringLiteral("Aria"));
     }
     QCOMPARE(ears, (QStringList{"Remote/ALD", "Left"}));
     QVERIFY(TfrmFittings::EarTint("L") != TfrmFittings::EarTint("R"));
@@ -232,8 +244,9 @@ void TstDeviceScreens::ListTintedByEarAndCopyLToR()
         QCOMPARE(f.Dm.Fittings.State(), TDataset::TState::Insert);
         QVERIFY(!s.Form->CanPerform(TOperation::TestOperation, "dxbCopyL2R"));
         f.Dm.Fittings.Post();
-        QCOMPARE(Scalar(f.Database.Db(), "SELECT COUNT(*) FROM FITTINGS WHERE SERIAL_NUMBER = :S AND EAR = :E "
-                                         "AND DEVICE_PK = 7",
+        QCOMPARE(Scalar(f.Database.Db(),
+                        "SELECT COUNT(*) FROM FITTINGS WHERE SERIAL_NUMBER = :S AND EAR = :E "
+                        "AND DEVICE_PK = 7",
                         {{"S", QString::fromLatin1(from)}, {"E", QString::fromLatin1(to)}})
                      .toInt(),
                  1);
@@ -301,9 +314,11 @@ void TstDeviceScreens::SendToAccountsStartsTheProgram()
     {
         QFile script(program);
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
-                         .arg(out)
-                         .toUtf8());
+        script.write(
+            QStringLiteral(
+                "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\nmv '%1.tmp' '%1'\n")
+                .arg(out)
+                .toUtf8());
         script.close();
         script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
     }
@@ -326,7 +341,7 @@ void TstDeviceScreens::SendToAccountsStartsTheProgram()
     f.Dm.Fittings.Edit();
     QVERIFY(!RunGuarded([&] { s.Form->Perform(TOperation::Own, "dxbSendToAccounts"); }));
     QCOMPARE(f.Messages.Texts(), QStringList{"You must save the data first!"});
-    f.Dm.Fittings.Cancel();
+    f.Dm.Fittings.Discard();
     f.Messages.Clear();
 
     QVERIFY(RunGuarded([&] { s.Form->Perform(TOperation::Own, "dxbSendToAccounts"); }));
@@ -375,22 +390,25 @@ void TstDeviceScreens::CatalogueGroupedBySupplierWithItsChecks()
     Pick(s.Find<QComboBox>("TIER"), "C2 - Category 2");
     devices.FieldByName("OHS_PAYS").SetValue(QVariant::fromValue(TDecimal::Parse("50.00")));
     QVERIFY(!RunGuarded([&] { devices.Post(); }));
-    QCOMPARE(f.Messages.Texts(), QStringList{"\"OHS Pays\" should only be non-zero for ALDs and OTHER devices!"});
+    QCOMPARE(f.Messages.Texts(),
+             QStringList{"\"OHS Pays\" should only be non-zero for ALDs and OTHER devices!"});
     QCOMPARE(Scalar(f.Database.Db(), "SELECT COUNT(*) FROM DEVICES WHERE DEVICE_CODE = 'LP1'").toInt(), 0);
     QVERIFY(devices.IsEditing());
     f.Messages.Clear();
     Pick(s.Find<QComboBox>("TIER"), "ALD - Assistive device");
     QVERIFY(RunGuarded([&] { devices.Post(); }));
-    QVERIFY(f.Messages.Texts().isEmpty());
-    QCOMPARE(Scalar(f.Database.Db(), "SELECT SUPPLIER_PK FROM DEVICES WHERE DEVICE_CODE = 'LP1' AND TIER = 'ALD'")
-                 .toInt(),
-             3);
+    QVERIFY2(f.Messages.Texts().isEmpty(), qPrintable(f.Messages.Texts().join(" | ")));
+    QCOMPARE(
+        Scalar(f.Database.Db(), "SELECT SUPPLIER_PK FROM DEVICES WHERE DEVICE_CODE = 'LP1' AND TIER = 'ALD'")
+            .toInt(),
+        3);
 
     // A device that was fitted stays.
     QVERIFY(devices.Locate("DEVICE_CODE", "AR1"));
     QVERIFY(!RunGuarded([&] { devices.Delete(); }));
-    QCOMPARE(f.Messages.Texts(), QStringList{"This device is used in Fitting records and cannot be deleted!\r\r"
-                                             "Un-tick the \"Active\" box instead..."});
+    QCOMPARE(f.Messages.Texts(),
+             QStringList{"This device is used in Fitting records and cannot be deleted!\r\r"
+                         "Un-tick the \"Active\" box instead..."});
     QCOMPARE(Scalar(f.Database.Db(), "SELECT COUNT(*) FROM DEVICES WHERE DEVICE_PK = 7").toInt(), 1);
 }
 
