@@ -94,9 +94,14 @@ void TfrmDevices::AddRows()
         {"MICROPHONES", "Microphones", K::Text},
         {"TECHNOLOGY", "Technology", K::Lookup},
     };
+    TDataset& devices = Context().Data->Devices;
     for (const auto& row : rows) {
         const QString field = QString::fromLatin1(row.Field);
         Card()->AddRow({field, QString::fromLatin1(row.Caption), row.Kind, QString(), 0, lists.value(field)});
+        // The list's captions are the card's, unless the practice's label files name the column.
+        if (TField* column = devices.FindField(field);
+            column && column->DisplayLabel() == column->FieldName())
+            column->SetDisplayLabel(QString::fromLatin1(row.Caption));
     }
 }
 
@@ -119,8 +124,8 @@ void TfrmDevices::FormCreate()
     for (const char* hidden : {"DEVICE_PK", "OBJECT_ID", "SUPPLIER_PK"})
         if (TField* field = devices.FindField(QString::fromLatin1(hidden)))
             field->SetVisible(false);
-    devices.Close();
     AddRows();
+    devices.Close();
     TfrmBrowseCards::FormCreate();
 
     // Grouped by supplier unless the user's layout says otherwise.

@@ -186,7 +186,8 @@ TfrmFittings::TfrmFittings(const TFormContext& context, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Fittings"));
     SetHelpKeyword(QStringLiteral("Fittings"));
-    SetCommandGroups(TCommandGroups::SetFor(QStringLiteral("TfrmFittings")));
+    // The data-entry screen's navigator and its own commands.
+    SetCommandGroups(MakeGroupSet({1, 2}) | TCommandGroups::SetFor(QStringLiteral("TfrmFittings")));
     SetTableName(QStringLiteral("FITTINGS"));
     if (context.Settings)
         m_rules = std::make_unique<TFittingRules>(*context.Data, *context.Settings);
@@ -391,7 +392,7 @@ void TfrmFittings::RefillLists()
 void TfrmFittings::FormShow()
 {
     TdmData& dm = *Context().Data;
-    TGroupSet groups = TCommandGroups::SetFor(QStringLiteral("TfrmFittings"));
+    TGroupSet groups = MakeGroupSet({1, 2}) | TCommandGroups::SetFor(QStringLiteral("TfrmFittings"));
     if (SendToAccountsShown())
         groups |= MakeGroupSet({44});
     SetCommandGroups(groups);

@@ -334,7 +334,9 @@ void TstDeviceScreens::SendToAccountsStartsTheProgram()
     }
     f.Settings.WriteBool(Setting::AutoExport, false);
     TShown<TfrmFittings> s(f, "frmFittings");
-    QVERIFY(s.Form->CommandGroups().test(44));
+    // The navigator, the fittings' own commands and the label, with the accounts button.
+    for (int group : {1, 2, 9, 39, 44})
+        QVERIFY2(s.Form->CommandGroups().test(size_t(group)), qPrintable(QString::number(group)));
     QVERIFY(f.Dm.Fittings.Locate("SERIAL_NUMBER", "SN-1"));
     QVERIFY(s.Form->CanPerform(TOperation::Own, "dxbSendToAccounts"));
 
@@ -376,6 +378,7 @@ void TstDeviceScreens::CatalogueGroupedBySupplierWithItsChecks()
     QCOMPARE(devices.RowCount(), 3);
     QCOMPARE(s.Form->Grid()->GroupedColumns().size(), 1);
     QCOMPARE(s.Form->Grid()->GroupRowCount(), 2);
+    QCOMPARE(devices.FieldByName("DEVICE_CODE").DisplayLabel(), QStringLiteral("Device Code"));
     QVERIFY(devices.Locate("DEVICE_CODE", "ZS9"));
     QCOMPARE(s.Form->LabelSupplier().toInt(), 4);
     QCOMPARE(s.Find<QComboBox>("SUPPLIER_PK")->currentText(), QStringLiteral("Bell Hearing"));
