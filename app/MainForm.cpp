@@ -34,6 +34,8 @@
 #include "core/shell/Appearance.h"
 #include "core/shell/MainWindowRules.h"
 #include "core/ui/TLayoutStore.h"
+#include "devices/ui/DevicesForm.h"
+#include "devices/ui/FittingsForm.h"
 #include "clients/ui/DocumentsForm.h"
 #include "clients/ui/NotesForm.h"
 #include "clients/ui/RecallCodesForm.h"
@@ -235,6 +237,9 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
                      [this](QWidget* parent) { return new TfrmDocuments(FormContext(), parent); });
     // Administration: the user manager, the options and the default values.
     RegisterAdminWorkAreas(*this, m_context);
+    // Devices: the fittings, and the device catalogue in place of its plain code list.
+    RegisterWorkArea(QStringLiteral("frmFittings"), [this](QWidget* parent) { return new TfrmFittings(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmDevices"), [this](QWidget* parent) { return new TfrmDevices(FormContext(), parent); });
     // e-Claims: pending claims, batch files, responses and the batch log.
     m_batchScreens = std::make_unique<TBatchScreenContext>();
     m_batchScreens->Forms = FormContext();

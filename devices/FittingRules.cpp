@@ -9,6 +9,8 @@
 #include "core/settings/TSettings.h"
 #include "platform/ProcessLauncher.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -49,9 +51,19 @@ TAccountsLaunch AccountsLaunchFor(const TSettings& settings, const QString& obje
                                   const QString& settingsFolder, const QString& workArea)
 {
     TAccountsLaunch launch;
-    launch.Program = settings.ReadText(Setting::LaunchProgram).trimmed();
-    if (launch.Program.isEmpty())
+    const QString command = settings.ReadText(Setting::LaunchProgram).trimmed();
+    if (command.isEmpty())
         return launch;
+    // The setting was once a command line; its words become the program and its first arguments.
+    if (QFileInfo(command).isFile()) {
+        launch.Program = command;
+    } else {
+        QStringList words = QProcess::splitCommand(command);
+        if (words.isEmpty())
+            return launch;
+        launch.Program = words.takeFirst();
+        launch.Arguments = words;
+    }
     // The identifier may have come in with imported data: only a GUID goes to another program.
     if (settings.ReadBool(Setting::ObjectIDParam)) {
         if (!IsObjectId(objectId))
@@ -186,7 +198,7 @@ void TFittingRules::CopyFitting(TDataset& fittings)
             fittings.FieldByName(it.key()).SetValue(it.value());
 }
 
-bool TFittingRules::GoToClient(const QVariant& fittingKey)
+bool TFittingRules::GoToClient(const QVariant& fittingKey, const TClientMover& moveClient)
 {
     if (fittingKey.isNull())
         return false;
@@ -197,7 +209,9 @@ bool TFittingRules::GoToClient(const QVariant& fittingKey)
         return false;
     if (!m_dm.Clients.IsOpen())
         m_dm.Clients.Open();
-    if (!m_dm.Clients.Locate(QStringLiteral("CLIENT_PK"), client))
+    const bool moved = moveClient ? moveClient(client.toLongLong())
+                                  : m_dm.Clients.Locate(QStringLiteral("CLIENT_PK"), client);
+    if (!moved)
         return false;
     if (!m_dm.Fittings.IsOpen())
         m_dm.Fittings.Open();

@@ -2,6 +2,7 @@
 
 #include "core/data/TDatasetEvents.h"
 
+#include <functional>
 #include <vector>
 
 #include <QDate>
@@ -28,7 +29,9 @@ struct TAccountsLaunch
     QString Program;
     QStringList Arguments;
 };
-// Empty program when the settings name none. Throws ERefusal when the fitting's OBJECT_ID is no GUID.
+// Empty program when the settings name none. "LaunchProgram" is the program's path, or a path followed by
+// arguments of its own (quoted as a command line quotes them); a path with blanks that names an existing
+// file is taken whole. Throws ERefusal when the fitting's OBJECT_ID is no GUID.
 TAccountsLaunch AccountsLaunchFor(const TSettings& settings, const QString& objectId,
                                   const QString& settingsFolder, const QString& workArea);
 
@@ -51,8 +54,11 @@ public:
     // Copy L to R: the current fitting as a new, unsaved one on the other ear ("L" → "R", else "L").
     static void CopyFitting(TDataset& fittings);
     // The serial-number lookup: the fitting's owner becomes the current client and the fitting the
-    // current one. False when the fitting is gone.
-    bool GoToClient(const QVariant& fittingKey);
+    // current one. False when the fitting is gone or its owner could not be made current. `moveClient`
+    // makes a client current as the main window does (its filters, its recent list); without it the
+    // client is located in `Clients` directly.
+    using TClientMover = std::function<bool(qint64 clientPk)>;
+    bool GoToClient(const QVariant& fittingKey, const TClientMover& moveClient = {});
     // Starts the accounts program for the current fitting; refuses an unsaved one.
     void SendFitting(const QString& workArea);
 

@@ -7,6 +7,8 @@
 #include "tests/support/TTestDatabase.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 namespace {
@@ -173,6 +175,13 @@ void TstFittings::OwnerLookup()
     QVERIFY(f.Rules.GoToClient(f.Dm.OwnerList.FieldValue("FITTING_PK")));
     QCOMPARE(f.Dm.Clients.FieldValue("CLIENT_PK").toLongLong(), first);
     QCOMPARE(f.Dm.Fittings.FieldValue("FITTING_PK"), fitting);
+    // The main window's way of moving the client decides: a client outside its selection stays put.
+    qint64 asked = 0;
+    QVERIFY(!f.Rules.GoToClient(fitting, [&asked](qint64 client) {
+        asked = client;
+        return false;
+    }));
+    QCOMPARE(asked, first);
     QVERIFY(!f.Rules.GoToClient(QVariant()));
     QVERIFY(!f.Rules.GoToClient(987654));
     QCOMPARE(f.Dm.Clients.FieldValue("CLIENT_PK").toLongLong(), first);
@@ -238,9 +247,25 @@ void TstFittings::AccountsLaunchArguments()
         } catch (const ERefusal&) {
         }
     }
+    // A program with arguments of its own keeps them first; a path with blanks that exists is taken whole.
+    f.Settings.WriteText(Setting::LaunchProgram, "/opt/acc/export --quiet");
+    const TAccountsLaunch withOwn = AccountsLaunchFor(f.Settings, guid, "/tmp/s", "frmFittings");
+    QCOMPARE(withOwn.Program, QStringLiteral("/opt/acc/export"));
+    QCOMPARE(withOwn.Arguments,
+             (QStringList{"--quiet", "Key=" + guid, "ExportType=Aid", "StartIn=/tmp/s", "frmFittings"}));
+    const QString spaced = f.Database.TempDir() + "/Accounts Program/export tool";
+    QDir().mkpath(QFileInfo(spaced).path());
+    QFile program(spaced);
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.close();
+    f.Settings.WriteText(Setting::LaunchProgram, spaced);
+    QCOMPARE(AccountsLaunchFor(f.Settings, guid, "/tmp/s", "frmFittings").Program, spaced);
+    f.Settings.WriteText(Setting::LaunchProgram, "\"" + spaced + "\" --quiet");
+    QCOMPARE(AccountsLaunchFor(f.Settings, guid, "/tmp/s", "frmFittings").Program, spaced);
+
     f.Settings.WriteBool(Setting::ObjectIDParam, false);
     QCOMPARE(AccountsLaunchFor(f.Settings, "not checked", "/tmp", "frmFittings").Arguments,
-             QStringList{"frmFittings"});
+             (QStringList{"--quiet", "frmFittings"}));
     f.Settings.WriteText(Setting::LaunchProgram, "");
     QVERIFY(AccountsLaunchFor(f.Settings, guid, "/tmp", "frmFittings").Program.isEmpty());
 }
