@@ -108,6 +108,14 @@ void TfrmBrowse::InstallHandlers()
     }
     m_shown.Subscribe(events.AfterPost, [this](TDataset&) { UpdateRecordCount(); });
     m_shown.Subscribe(events.AfterDelete, [this](TDataset&) { UpdateRecordCount(); });
+    // The main window's Post and Cancel follow a row into edit and out of it, whether the grid or a card
+    // started the edit.
+    const auto tellHost = [this](TDataset&) {
+        if (Host())
+            Host()->NavigatorChanged();
+    };
+    m_shown.Subscribe(events.StateChange, tellHost);
+    m_shown.Subscribe(events.AfterDelete, tellHost);
 }
 
 void TfrmBrowse::FormHide()

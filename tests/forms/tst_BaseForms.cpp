@@ -221,6 +221,22 @@ void TstBaseForms::HostFollowsTheStateAndTheListTheRow()
     titles.Edit();
     titles.Cancel();
     QCOMPARE(host.Checks, checks);
+
+    // A code list does the same while shown, whether its grid or its card started the edit.
+    TfrmBrowse list(Context(), &titles, nullptr, QStringLiteral("TfrmTitles"));
+    list.SetHost(&host);
+    list.FormShow();
+    checks = host.Checks;
+    titles.Edit();
+    QVERIFY(host.Checks > checks);
+    checks = host.Checks;
+    titles.Cancel();
+    QVERIFY(host.Checks > checks);
+    list.FormHide();
+    checks = host.Checks;
+    titles.Edit();
+    titles.Cancel();
+    QCOMPARE(host.Checks, checks);
 }
 
 void TstBaseForms::ReadOnlyViewWithoutThePassword()
