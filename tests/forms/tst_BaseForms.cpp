@@ -223,16 +223,16 @@ void TstBaseForms::HostFollowsTheStateAndTheListTheRow()
     QCOMPARE(host.Checks, checks);
 
     // A code list does the same while shown, whether its grid or its card started the edit.
-    TfrmBrowse list(Context(), &titles, nullptr, QStringLiteral("TfrmTitles"));
-    list.SetHost(&host);
-    list.FormShow();
+    TfrmBrowse codeList(Context(), &titles, nullptr, QStringLiteral("TfrmTitles"));
+    codeList.SetHost(&host);
+    codeList.FormShow();
     checks = host.Checks;
     titles.Edit();
     QVERIFY(host.Checks > checks);
     checks = host.Checks;
     titles.Cancel();
     QVERIFY(host.Checks > checks);
-    list.FormHide();
+    codeList.FormHide();
     checks = host.Checks;
     titles.Edit();
     titles.Cancel();
