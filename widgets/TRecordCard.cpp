@@ -30,6 +30,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+void FollowCurrentRow(TDataset& dataset, QObject* receiver, const std::function<void()>& show)
+{
+    QObject::connect(&dataset, &TDataset::CurrentChanged, receiver, show);
+    QObject::connect(&dataset, &TDataset::Opened, receiver, show);
+    QObject::connect(&dataset, &TDataset::RowsReset, receiver, show);
+    QObject::connect(&dataset, &TDataset::StateChanged, receiver, show);
+    QPointer<TDataset> watched(&dataset);
+    QObject::connect(&dataset, &TDataset::RowChanged, receiver, [watched, show](int row) {
+        if (watched && row == watched->CurrentRow())
+            show();
+    });
+}
+
 namespace {
 
 // The editors the card makes itself: each follows the dataset's current row and writes through the field.
@@ -38,15 +51,7 @@ class TFieldEditor : public QObject, public TCardEditor
 public:
     TFieldEditor(TDataset& dataset, const TCardRow& row) : m_dataset(&dataset), m_row(row)
     {
-        const auto show = [this] { Show(); };
-        connect(&dataset, &TDataset::CurrentChanged, this, show);
-        connect(&dataset, &TDataset::Opened, this, show);
-        connect(&dataset, &TDataset::RowsReset, this, show);
-        connect(&dataset, &TDataset::StateChanged, this, show);
-        connect(&dataset, &TDataset::RowChanged, this, [this](int row) {
-            if (m_dataset && row == m_dataset->CurrentRow())
-                Show();
-        });
+        FollowCurrentRow(dataset, this, [this] { Show(); });
     }
 
     void Show()

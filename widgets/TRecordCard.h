@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QObject;
 class QTextDocument;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -50,6 +51,11 @@ public:
     // Writes what is typed and not yet written (a date, an amount, rich text) to the field.
     virtual void Commit() {}
 };
+
+// Calls show whenever the dataset's current row may look different: another row, a reopen, a re-read, a
+// state change or a change to the current row itself. A card editor, the card's own or a screen's, keeps
+// in step with its dataset through this; the connections end with receiver.
+void FollowCurrentRow(TDataset& dataset, QObject* receiver, const std::function<void()>& show);
 
 // Makes a row's editor bound to the dataset. The card's default makes the editors below through the
 // dataset's fields; data links plug in here in their place.

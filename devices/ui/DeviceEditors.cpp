@@ -34,15 +34,7 @@ TListEditor::TListEditor(TDataset& dataset, const TCardRow& row, QWidget* parent
     m_combo->setMaxVisibleItems(20);
     SetItems(row.LookupItems);
     connect(m_combo, &QComboBox::activated, this, [this](int index) { Write(m_combo->itemData(index)); });
-    const auto show = [this] { Show(); };
-    connect(&dataset, &TDataset::CurrentChanged, this, show);
-    connect(&dataset, &TDataset::Opened, this, show);
-    connect(&dataset, &TDataset::RowsReset, this, show);
-    connect(&dataset, &TDataset::StateChanged, this, show);
-    connect(&dataset, &TDataset::RowChanged, this, [this](int row) {
-        if (m_dataset && row == m_dataset->CurrentRow())
-            Show();
-    });
+    FollowCurrentRow(dataset, this, [this] { Show(); });
 }
 
 QWidget* TListEditor::Widget() const
