@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 TfrmData::TfrmData(const TFormContext& context, TDataset& dataset, QWidget* parent)
     : TfrmCVBasicForm(parent), m_context(context), m_dataset(dataset)
@@ -33,6 +34,7 @@ TfrmData::TfrmData(const TFormContext& context, TDataset& dataset, QWidget* pare
     m_list->setObjectName(QStringLiteral("cxData"));
     m_list->SetAdministrator(context.Administrator);
     m_list->SetExportTarget(context.SettingsFolder, [this] { return windowTitle(); });
+    m_list->View()->viewport()->installEventFilter(this);
     m_splitter->addWidget(m_card);
     m_splitter->addWidget(m_list);
     m_splitter->setStretchFactor(0, 3);
@@ -216,6 +218,32 @@ void TfrmData::Perform(TOperation operation, const QString&)
 {
     if (operation == TOperation::ExpandCategories)
         m_card->ToggleCategories();
+}
+
+bool TfrmData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && watched == m_list->View()->viewport()) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        // A notch is 120 eighths of a degree; touch pads send smaller steps, which add up to one.
+        m_wheelRemainder += wheel->angleDelta().y();
+        const int notches = m_wheelRemainder / 120;
+        m_wheelRemainder -= notches * 120;
+        if (notches != 0)
+            RunGuarded([this, notches] { WheelRows(notches); });
+        return true;
+    }
+    return TfrmCVBasicForm::eventFilter(watched, event);
+}
+
+void TfrmData::WheelRows(int notches)
+{
+    if (!m_dataset.IsOpen() || m_dataset.IsEmpty())
+        return;
+    // Rolling away from the user goes up the list. Leaving an edited row posts it, as any move does; a
+    // refused post stops the move on that row.
+    for (int i = 0; i < std::abs(notches); ++i)
+        if (!(notches > 0 ? m_dataset.Prior() : m_dataset.Next()))
+            break;
 }
 
 void TfrmData::CustomiseCard()

@@ -71,7 +71,11 @@ protected:
     virtual void dfAfterPost(TDataset& dataset);
     virtual void dfAfterCancel(TDataset& dataset);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The wheel over the list moves the current row, a row per notch, as the arrow keys would.
+    void WheelRows(int notches);
     void EnsureCreated();
     void Leave();
     TFormContext m_context;
@@ -88,4 +92,5 @@ private:
     bool m_firstShow = true;
     bool m_inserting = false;
     bool m_modified = false;
+    int m_wheelRemainder = 0; // eighths of a degree not yet a whole notch (fine-grained wheels)
 };

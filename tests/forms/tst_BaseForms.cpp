@@ -26,6 +26,7 @@
 #include <QTreeView>
 #include <QLabel>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -214,6 +215,32 @@ void TstBaseForms::HostFollowsTheStateAndTheListTheRow()
     QCoreApplication::processEvents();
     QCOMPARE(form.List()->CurrentSourceRow(), titles.CurrentRow());
     QVERIFY(list->viewport()->rect().intersects(list->visualRect(list->currentIndex())));
+
+    // The wheel over the list moves the current row a row per notch, and small steps add up to a notch.
+    titles.First();
+    const auto roll = [&](int delta) {
+        QWidget* viewport = list->viewport();
+        const QPointF at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &wheel);
+    };
+    roll(-360);
+    QCOMPARE(titles.CurrentRow(), 3);
+    roll(120);
+    QCOMPARE(titles.CurrentRow(), 2);
+    roll(-60);
+    QCOMPARE(titles.CurrentRow(), 2);
+    roll(-60);
+    QCOMPARE(titles.CurrentRow(), 3);
+    roll(120 * 10);
+    QCOMPARE(titles.CurrentRow(), 0);
+    // An edited row is posted on the way, as any move posts it.
+    titles.Edit();
+    titles.FieldByName(QStringLiteral("TITLE")).SetValue(QStringLiteral("Roll"));
+    roll(-120);
+    QCOMPARE(titles.CurrentRow(), 1);
+    QCOMPARE(Scalar(QStringLiteral("SELECT COUNT(*) FROM TITLES WHERE TITLE = 'Roll'")).toInt(), 1);
 
     // Hidden, the screen says nothing more.
     form.FormHide();
