@@ -5,6 +5,7 @@
 // Reading every row is also set beside the bare Firebird object API on the same attachment and
 // statement: the engine alone (each row fetched into the message buffer, nothing else), and the engine
 // with every row kept (each value's bytes copied out of the buffer, as the dataset keeps every value).
+// QUENVAR_BENCH_PART=dataset|statement|bare|floor reads every row one way only (for perf stat).
 //
 //   quenvar-cli demo create /tmp/practice.fdb --clients 200000
 //   bench_dataset /tmp/practice.fdb
@@ -135,13 +136,42 @@ int main(int argc, char* argv[])
     });
 
     long rowsRead = 0;
-    const double layerAll = BestOf(runs, [&] {
+    auto readAll = [&] {
         TDataset clients(session, QStringLiteral("Clients"));
         clients.SetSql(kSelect);
         clients.Open();
         clients.FetchAll();
         rowsRead = clients.RowCount();
-    });
+    };
+    // QUENVAR_BENCH_PART=dataset, =statement or =bare reads every row that way alone, for a profiler.
+    if (const QByteArray part = qgetenv("QUENVAR_BENCH_PART"); !part.isEmpty()) {
+        std::vector<char> kept;
+        for (int run = 0; run < runs; ++run) {
+            if (part == "dataset") {
+                readAll();
+            } else if (part == "statement") {
+                TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+                TStatement statement(tr, kSelect);
+                statement.Execute();
+                std::vector<std::vector<QVariant>> rows;
+                while (statement.Next()) {
+                    std::vector<QVariant> row(static_cast<size_t>(statement.ColumnCount()));
+                    for (int c = 0; c < statement.ColumnCount(); ++c)
+                        if (const TFieldType type = statement.Column(c).Type;
+                            type != TFieldType::TextBlob && type != TFieldType::BinaryBlob)
+                            row[size_t(c)] = statement.Value(c);
+                    rows.push_back(std::move(row));
+                }
+            } else {
+                BareFetch(db, part == "bare", kept);
+            }
+        }
+        session.Release();
+        db.Close();
+        TFirebird::Shutdown();
+        return 0;
+    }
+    const double layerAll = BestOf(runs, readAll);
     // The bare statement twice: opening every blob as it comes, and leaving the blobs unopened.
     auto bareRead = [&](bool blobs) {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});

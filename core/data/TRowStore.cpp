@@ -6,6 +6,7 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QIODevice>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -29,7 +30,9 @@ enum TTag : char {
     WallClock // a timestamp as read: local time, or UTC where local time has no such hour
 };
 
-// Blocks rows are kept in; a row bigger than a quarter of one gets a block of its own.
+// Blocks rows are kept in: the first small, for the many code lists of a few rows, each next one twice
+// the last up to the largest; a row bigger than a quarter of the largest gets a block of its own.
+constexpr size_t FirstBlockSize = 4 * 1024;
 constexpr size_t BlockSize = 256 * 1024;
 
 template<class T> void Put(QByteArray& out, T value)
@@ -263,15 +266,17 @@ TRowStore::TSpan TRowStore::Store()
         return {nullptr, 0};
     char* at;
     if (size > BlockSize / 4) {
-        m_blocks.push_back(std::make_unique<char[]>(size));
+        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
         m_blockBytes += qint64(size);
         at = m_blocks.back().get();
     } else {
         if (size > m_blockFree) {
-            m_blocks.push_back(std::make_unique<char[]>(BlockSize));
-            m_blockBytes += qint64(BlockSize);
+            const size_t blockSize =
+                std::max(size, std::min(BlockSize, FirstBlockSize << std::min<size_t>(m_blocks.size(), 6)));
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+            m_blockBytes += qint64(blockSize);
             m_blockNext = m_blocks.back().get();
-            m_blockFree = BlockSize;
+            m_blockFree = blockSize;
         }
         at = m_blockNext;
         m_blockNext += size;
