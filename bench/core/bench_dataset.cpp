@@ -2,6 +2,10 @@
 // model) and reads every row, sorts it by a column without an index, and steps through it with its
 // detail datasets following, beside plain statements doing the same work; prints times, ratios and
 // the memory the full dataset holds. Blobs (a client's notes and alert) are read only when shown.
+// Reading every row is also set beside the bare Firebird object API on the same attachment and
+// statement: the engine alone (each row fetched into the message buffer, nothing else), and the engine
+// with every row kept (each value's bytes copied out of the buffer, as the dataset keeps every value).
+// QUENVAR_BENCH_PART=dataset|statement|bare|floor reads every row one way only (for perf stat).
 //
 //   quenvar-cli demo create /tmp/practice.fdb --clients 200000
 //   bench_dataset /tmp/practice.fdb
@@ -15,12 +19,15 @@
 #include "core/db/TTransaction.h"
 #include "core/dm/TableRules.h"
 
+#include <firebird/Interface.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -31,6 +38,61 @@ namespace {
 const QString kSelect =
     QStringLiteral("SELECT * FROM CLIENTS ORDER BY COALESCE(FAMILY_NAME, '') || ', ' || "
                    "COALESCE(GIVEN_NAME, '') || ASCII_CHAR(1) || LPAD(CLIENT_PK, 10, '0')");
+
+// The bare object API: prepare, open the cursor, fetch every row into the message buffer. With `keep`,
+// each row's values are copied out, packed (a null flag, then the value's own bytes: a VARCHAR's length
+// and characters, the fixed width of anything else, a blob's id unopened), into one growing block, the
+// least work that holds every value of every row. Returns the rows read.
+long BareFetch(TConnection& db, bool keep, std::vector<char>& kept)
+{
+    using namespace Firebird;
+    TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+    IMaster* master = fb_get_master_interface();
+    IStatus* raw = master->getStatus();
+    ThrowStatusWrapper status(raw);
+    const QByteArray sql = kSelect.toUtf8();
+    IStatement* statement = db.Handle()->prepare(&status, tr.Handle(), unsigned(sql.size()), sql.constData(), 3,
+                                                 IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata* meta = statement->getOutputMetadata(&status);
+    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    const unsigned count = meta->getCount(&status);
+    struct TColumnAt
+    {
+        unsigned Offset, NullOffset, Length;
+        bool Varying;
+    };
+    std::vector<TColumnAt> columns;
+    for (unsigned i = 0; i < count; ++i)
+        columns.push_back({meta->getOffset(&status, i), meta->getNullOffset(&status, i), meta->getLength(&status, i),
+                           (meta->getType(&status, i) & ~1u) == SQL_VARYING});
+    kept.clear();
+    IResultSet* cursor = statement->openCursor(&status, tr.Handle(), nullptr, nullptr, meta, 0);
+    long rows = 0;
+    while (cursor->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
+        ++rows;
+        if (!keep)
+            continue;
+        for (const TColumnAt& c : columns) {
+            short isNull;
+            std::memcpy(&isNull, &buffer[c.NullOffset], sizeof isNull);
+            kept.push_back(char(isNull ? 1 : 0));
+            if (isNull)
+                continue;
+            unsigned length = c.Length;
+            if (c.Varying) {
+                quint16 used;
+                std::memcpy(&used, &buffer[c.Offset], sizeof used);
+                length = sizeof used + used;
+            }
+            kept.insert(kept.end(), &buffer[c.Offset], &buffer[c.Offset] + length);
+        }
+    }
+    cursor->close(&status);
+    meta->release();
+    statement->free(&status);
+    raw->dispose();
+    return rows;
+}
 
 } // namespace
 
@@ -74,13 +136,42 @@ int main(int argc, char* argv[])
     });
 
     long rowsRead = 0;
-    const double layerAll = BestOf(runs, [&] {
+    auto readAll = [&] {
         TDataset clients(session, QStringLiteral("Clients"));
         clients.SetSql(kSelect);
         clients.Open();
         clients.FetchAll();
         rowsRead = clients.RowCount();
-    });
+    };
+    // QUENVAR_BENCH_PART=dataset, =statement or =bare reads every row that way alone, for a profiler.
+    if (const QByteArray part = qgetenv("QUENVAR_BENCH_PART"); !part.isEmpty()) {
+        std::vector<char> kept;
+        for (int run = 0; run < runs; ++run) {
+            if (part == "dataset") {
+                readAll();
+            } else if (part == "statement") {
+                TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+                TStatement statement(tr, kSelect);
+                statement.Execute();
+                std::vector<std::vector<QVariant>> rows;
+                while (statement.Next()) {
+                    std::vector<QVariant> row(static_cast<size_t>(statement.ColumnCount()));
+                    for (int c = 0; c < statement.ColumnCount(); ++c)
+                        if (const TFieldType type = statement.Column(c).Type;
+                            type != TFieldType::TextBlob && type != TFieldType::BinaryBlob)
+                            row[size_t(c)] = statement.Value(c);
+                    rows.push_back(std::move(row));
+                }
+            } else {
+                BareFetch(db, part == "bare", kept);
+            }
+        }
+        session.Release();
+        db.Close();
+        TFirebird::Shutdown();
+        return 0;
+    }
+    const double layerAll = BestOf(runs, readAll);
     // The bare statement twice: opening every blob as it comes, and leaving the blobs unopened.
     auto bareRead = [&](bool blobs) {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
@@ -99,6 +190,12 @@ int main(int argc, char* argv[])
     };
     const double bareAll = BestOf(runs, [&] { bareRead(true); });
     const double bareNoBlobs = BestOf(runs, [&] { bareRead(false); });
+    std::vector<char> kept;
+    long bareRows = 0;
+    const double engineFloor = BestOf(runs, [&] { bareRows = BareFetch(db, false, kept); });
+    const double engineKept = BestOf(runs, [&] { bareRows = BareFetch(db, true, kept); });
+    const size_t keptBytes = kept.size();
+    std::vector<char>().swap(kept);
 
     // Sorted by a column no index serves, through the model as a grid's header click sorts it, to the
     // first page shown; beside the bare ORDER BY read to the same page.
@@ -202,6 +299,14 @@ int main(int argc, char* argv[])
                .arg(bareAll, 0, 'f', 1)
                .arg(bareNoBlobs, 0, 'f', 1)
                .arg(layerAll / bareNoBlobs, 0, 'f', 2);
+    out << QStringLiteral("all rows    bare API: fetch only %1 ms   fetch and keep every value %2 ms (%3 MB, %4 rows)"
+                          "   dataset / kept %5   statement (blobs unopened) / kept %6\n")
+               .arg(engineFloor, 0, 'f', 1)
+               .arg(engineKept, 0, 'f', 1)
+               .arg(double(keptBytes) / 1048576.0, 0, 'f', 0)
+               .arg(bareRows)
+               .arg(layerAll / engineKept, 0, 'f', 2)
+               .arg(bareNoBlobs / engineKept, 0, 'f', 2);
     out << QStringLiteral("sorted by %1, first page  model %2 ms   statement %3 ms   ratio %4\n")
                .arg(sortColumn)
                .arg(layerSorted, 0, 'f', 1)

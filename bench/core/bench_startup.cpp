@@ -60,8 +60,43 @@ int main(int argc, char* argv[])
             out << "BARE " << sql << "\n";
     }
 
+    // QUENVAR_BENCH_PART=module or =bare runs that side alone (after one start that keeps the catalogue),
+    // for a profiler.
+    const QByteArray part = qgetenv("QUENVAR_BENCH_PART");
     // As the program starts: the catalogue from the copy an earlier start kept (made by the first run here).
     QTemporaryDir kept;
+    if (!part.isEmpty()) {
+        {
+            TdmData dm(db, tableSql);
+            dm.KeepCatalogueIn(kept.path());
+            dm.OpenSharedDatasets();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        for (int run = 0; run < runs; ++run) {
+            if (part == "module") {
+                TdmData dm(db, tableSql);
+                dm.KeepCatalogueIn(kept.path());
+                dm.OpenSharedDatasets();
+            } else {
+                TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+                for (const QString& sql : statements) {
+                    TStatement statement(tr, sql);
+                    for (const QString& name : statement.ParamNames())
+                        statement.SetParam(name, QVariant());
+                    statement.Execute();
+                    for (int row = 0; row < 200 && statement.Next(); ++row)
+                        for (int c = 0; c < statement.ColumnCount(); ++c)
+                            statement.Value(c);
+                }
+            }
+        }
+        out << part << ": " << double(timer.nsecsElapsed()) / 1e6 / runs << " ms a run\n";
+        out.flush();
+        db.Close();
+        TFirebird::Shutdown();
+        return 0;
+    }
     const double module = BestOf(runs + 1, [&] {
         TdmData dm(db, tableSql);
         dm.KeepCatalogueIn(kept.path());

@@ -510,9 +510,7 @@ void TDataset::ReadPage(int rows)
 {
     if (m_allFetched || !m_cursor || !m_cursorOpen)
         return;
-    const int columns = m_cursor->ColumnCount();
     const int first = m_rows.Count();
-    std::vector<QVariant> values(static_cast<size_t>(columns));
     for (int n = 0; rows == 0 || n < rows; ++n) {
         if (!m_cursor->Next()) {
             m_allFetched = true;
@@ -524,13 +522,7 @@ void TDataset::ReadPage(int rows)
                 m_cursor.reset();
             break;
         }
-        for (int i = 0; i < columns; ++i) {
-            if (i < int(m_deferred.size()) && m_deferred[size_t(i)])
-                values[size_t(i)] = m_cursor->IsNull(i) ? QVariant() : QVariant::fromValue(TDeferredValue());
-            else
-                values[size_t(i)] = m_cursor->Value(i);
-        }
-        m_rows.Append(values);
+        m_rows.AppendFrom(*m_cursor, m_deferred);
     }
     AfterRowsRead(first);
 }

@@ -63,6 +63,7 @@ public:
     // Encoding of text on this connection (UTF8 unless another character set was asked for).
     QString DecodeText(const char* data, int length) const;
     QByteArray EncodeText(const QString& text) const;
+    bool IsUtf8() const { return m_utf8; }
 
     void SetMonitor(TMonitorHook hook);
     const TMonitorHook& Monitor() const { return m_monitor; }

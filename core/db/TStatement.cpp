@@ -125,14 +125,6 @@ TDecimal ToDecimal(const QString& name, const QVariant& value)
     }
 }
 
-// Timestamps are wall-clock values without a zone. Local time cannot show the hour skipped when
-// daylight saving starts; such a value is handed out in UTC so that its date and time stay as stored.
-QDateTime WallClockDateTime(const QDate& date, const QTime& time)
-{
-    QDateTime local(date, time);
-    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
-}
-
 // The date and time of day a value stands for, read without passing through local time.
 bool WallClock(const QVariant& value, QDate& date, QTime& time)
 {
@@ -159,7 +151,30 @@ bool WallClock(const QVariant& value, QDate& date, QTime& time)
     return date.isValid() && time.isValid();
 }
 
+// The first `chars` characters of a text: a character beyond the 16-bit range (an emoji) is one
+// character to the database but two units of a QString, and must not be cut in half.
+QString CutToChars(QString text, int chars)
+{
+    qsizetype units = 0;
+    for (int n = 0; n < chars && units < text.size(); ++n)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate()
+                     ? 2
+                     : 1;
+    text.truncate(units);
+    return text;
+}
+
+// Firebird counts days from 17 November 1858 (the modified Julian day) and time in 1/10,000 s.
+constexpr qint64 JulianDayOfFirebirdDayZero = 2400001;
+constexpr unsigned TimeUnitsPerMs = 10;
+
 } // namespace
+
+QDateTime WallClockDateTime(const QDate& date, const QTime& time)
+{
+    QDateTime local(date, time);
+    return local.isValid() ? local : QDateTime(date, time, Qt::UTC);
+}
 
 // Message buffers laid out by IMessageMetadata.
 struct TStatement::TBuffers
@@ -641,6 +656,115 @@ bool TStatement::IsNull(int index) const
     return *reinterpret_cast<const short*>(m_buf->Out.constData() + m_buf->OutNullOffset[index]) != 0;
 }
 
+TRawCell TStatement::Cell(int index) const
+{
+    using TKind = TRawCell::TKind;
+    if (index < 0 || index >= m_columns.size())
+        throw EDbError(QStringLiteral("Column %1 does not exist").arg(index));
+    if (!m_hasRow)
+        throw EDbError(QStringLiteral("There is no current row"));
+    TRawCell cell;
+    if (IsNull(index))
+        return cell;
+    const TColumn& c = m_columns[index];
+    const char* data = m_buf->Out.constData() + m_buf->OutOffset[index];
+    switch (c.SqlType) {
+    case SQL_TEXT: {
+        const int perChar = BytesPerChar(c.CharsetId);
+        const int bytes = c.Length * perChar;
+        cell.Kind = c.CharsetId == 1 ? TKind::Bytes : TKind::Text;
+        cell.Latin1 = !m_db.IsUtf8();
+        cell.Data = data;
+        cell.Size = bytes;
+        if (perChar == 1 || cell.Kind == TKind::Bytes)
+            return cell;
+        // Padded in bytes, not characters: cut to the declared width as Value does. Plain ASCII (flags,
+        // codes) is cut in place; anything else goes through the decoded text.
+        bool ascii = true;
+        for (int i = 0; i < bytes && ascii; ++i)
+            ascii = static_cast<unsigned char>(data[i]) < 0x80;
+        if (ascii) {
+            cell.Size = c.Length;
+            return cell;
+        }
+        m_cellText = m_db.EncodeText(CutToChars(m_db.DecodeText(data, bytes), c.Length));
+        cell.Data = m_cellText.constData();
+        cell.Size = int(m_cellText.size());
+        return cell;
+    }
+    case SQL_VARYING: {
+        quint16 length;
+        std::memcpy(&length, data, sizeof length);
+        cell.Kind = c.CharsetId == 1 ? TKind::Bytes : TKind::Text;
+        cell.Latin1 = !m_db.IsUtf8();
+        cell.Data = data + sizeof length;
+        cell.Size = length;
+        return cell;
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        if (c.SqlType == SQL_SHORT) {
+            qint16 v;
+            std::memcpy(&v, data, sizeof v);
+            cell.Int = v;
+        } else if (c.SqlType == SQL_LONG) {
+            qint32 v;
+            std::memcpy(&v, data, sizeof v);
+            cell.Int = v;
+        } else {
+            std::memcpy(&cell.Int, data, sizeof cell.Int);
+        }
+        cell.Kind = c.Scale ? TKind::Decimal : c.SqlType == SQL_INT64 ? TKind::Int64 : TKind::Int32;
+        cell.Extra = c.Scale;
+        return cell;
+    }
+    case SQL_FLOAT: {
+        float v;
+        std::memcpy(&v, data, sizeof v);
+        cell.Kind = TKind::Double;
+        cell.Double = double(v);
+        return cell;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        cell.Kind = TKind::Double;
+        std::memcpy(&cell.Double, data, sizeof cell.Double);
+        return cell;
+    case SQL_BOOLEAN:
+        cell.Kind = TKind::Bool;
+        cell.Int = *data ? 1 : 0;
+        return cell;
+    case SQL_TYPE_DATE: {
+        ISC_DATE v;
+        std::memcpy(&v, data, sizeof v);
+        cell.Kind = TKind::Date;
+        cell.Int = JulianDayOfFirebirdDayZero + v;
+        return cell;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME v;
+        std::memcpy(&v, data, sizeof v);
+        cell.Kind = TKind::Time;
+        cell.Extra = qint32(v / TimeUnitsPerMs);
+        return cell;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP v;
+        std::memcpy(&v, data, sizeof v);
+        cell.Kind = TKind::Timestamp;
+        cell.Int = JulianDayOfFirebirdDayZero + v.timestamp_date;
+        cell.Extra = qint32(v.timestamp_time / TimeUnitsPerMs);
+        return cell;
+    }
+    case SQL_BLOB:
+        cell.Kind = TKind::Blob;
+        return cell;
+    default:
+        throw EDbError(QStringLiteral("Column %1 has a type this program cannot read").arg(c.Alias));
+    }
+}
+
 QVariant TStatement::Value(const QString& nameOrAlias) const
 {
     const int index = ColumnIndex(nameOrAlias);
@@ -665,11 +789,8 @@ QVariant TStatement::Value(int index) const
         const unsigned bytes = unsigned(c.Length * BytesPerChar(c.CharsetId));
         if (c.CharsetId == 1) // OCTETS
             return QByteArray(data, int(bytes));
-        QString text = m_db.DecodeText(data, int(bytes));
         // A multi-byte column is padded in bytes, not characters: cut to its declared width.
-        if (text.size() > c.Length)
-            text.truncate(c.Length);
-        return text;
+        return CutToChars(m_db.DecodeText(data, int(bytes)), c.Length);
     }
     case SQL_VARYING: {
         quint16 length;

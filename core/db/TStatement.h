@@ -16,6 +16,29 @@ class IMessageMetadata;
 
 class TConnection;
 class TTransaction;
+class QDateTime;
+class QDate;
+class QTime;
+
+// Timestamps are wall-clock values without a zone, handed out in local time. Local time cannot show
+// the hour skipped when daylight saving starts; such a value is handed out in UTC so that its date and
+// time stay as stored.
+QDateTime WallClockDateTime(const QDate& date, const QTime& time);
+
+// A column's value in the current row as the message buffer holds it, for readers that keep rows in a
+// form of their own: nothing is allocated and no time zone is looked up. It stands for exactly the
+// value TStatement::Value gives.
+struct TRawCell
+{
+    enum class TKind : quint8 { Null, Bool, Int32, Int64, Decimal, Double, Date, Time, Timestamp, Text, Bytes, Blob };
+    TKind Kind = TKind::Null;
+    qint64 Int = 0;     // Bool (0/1), Int32, Int64, Decimal's units, Date and Timestamp's Julian day
+    qint32 Extra = 0;   // Decimal's scale, Time and Timestamp's milliseconds since midnight
+    double Double = 0;
+    const char* Data = nullptr; // Text (UTF-8, or Latin-1 when Latin1) and Bytes; valid until the next call
+    int Size = 0;
+    bool Latin1 = false;
+};
 
 // A statement prepared once and run as often as needed with new values.
 //
@@ -76,6 +99,8 @@ public:
     QVariant Value(int index) const;
     QVariant Value(const QString& nameOrAlias) const; // throws EDbError on unknown name
     bool IsNull(int index) const;
+    // The value of a column without building it; a blob comes as TKind::Blob (read it with Value).
+    TRawCell Cell(int index) const;
 
 private:
     struct TBuffers;
@@ -98,4 +123,5 @@ private:
     bool m_singletonPending = false;
     quint64 m_generation = 0; // of the attachment the statement was prepared on
     bool m_hasRow = false;
+    mutable QByteArray m_cellText; // a CHAR value cut to its width when it is not plain ASCII
 };
