@@ -389,8 +389,7 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
                     // A dataset read again (a new filter, a refresh) keeps the load mode the user chose.
                     if (m_loadAll || !m_groupColumns.isEmpty())
                         QTimer::singleShot(0, this, [this] { FetchAllRows(); });
-                    if (m_header->FilterEditor(m_source->columnCount() - 1) == nullptr ||
-                        m_header->FilterEditor(m_source->columnCount()) != nullptr)
+                    if (m_header->FilterColumnCount() != m_source->columnCount())
                         m_header->RebuildFilterEditors(BooleanColumns());
                     for (int c = 0; m_filter && c < m_source->columnCount(); ++c)
                         m_header->SetFilterText(c, m_filter->ColumnFilter(c));
