@@ -183,9 +183,12 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // Most cells hold no check box: they are painted as the style paints them, without a second look.
+        if (m_grid.CheckBoxesLeft() || !index.data(Qt::CheckStateRole).isValid())
+            return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        if (!IsLoneCheck(opt) || m_grid.CheckBoxesLeft())
+        if (!IsLoneCheck(opt))
             return QStyledItemDelegate::paint(painter, option, index);
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         // The cell as any other (selection, focus), then its box where the user wants it.
@@ -204,11 +207,12 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
+        if (m_grid.CheckBoxesLeft() || !index.data(Qt::CheckStateRole).isValid())
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const Qt::ItemFlags flags = model->flags(index);
-        if (!IsLoneCheck(opt) || m_grid.CheckBoxesLeft() || !(flags & Qt::ItemIsUserCheckable) ||
-            !(flags & Qt::ItemIsEnabled))
+        if (!IsLoneCheck(opt) || !(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
             return QStyledItemDelegate::editorEvent(event, model, option, index);
         // The click counts where the box is painted, not where the style would have put it.
         switch (event->type()) {

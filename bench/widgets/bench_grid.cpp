@@ -132,6 +132,11 @@ int main(int argc, char* argv[])
         clients.Close();
     });
     report("first page of the client grid", first, BestOf(runs, [&] { BareReadAll(db, page); }));
+    // For a profiler run of the first page alone.
+    if (qEnvironmentVariableIsSet("QUENVAR_BENCH_FIRST_PAGE_ONLY")) {
+        session.Release();
+        return 0;
+    }
 
     qint64 rows = 0;
     TDataset clients(session, QStringLiteral("Clients"));

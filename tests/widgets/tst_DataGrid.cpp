@@ -163,6 +163,7 @@ private slots:
     void DoubleClickTellsTheClient();
     void IncrementalSearchReadsOn();
     void LayoutIsKeptPerForm();
+    void CheckBoxesFollowTheUsersChoice();
 
 private:
     std::unique_ptr<TTestDatabase> m_database;
@@ -736,6 +737,16 @@ void TstDataGrid::LoadAllRecordsWarning()
     m_session->ForgetCatalogue();
     Show(QStringLiteral("SELECT * FROM %1 ORDER BY N").arg(table), 200);
     QVERIFY(m_grid->LoadedRows() < rows);
+    // Opening every group of rows read on demand warns alike, and reads no row of the list for it.
+    const int read = m_grid->LoadedRows();
+    m_grid->GroupBy(1);
+    m_grid->Action(QStringLiteral("ExpandAll1"))->trigger();
+    QCOMPARE(m_messages.Texts().contains(QString::fromLatin1(TDataGrid::LoadAllWarningText)), warned);
+    QVERIFY(m_grid->GroupsExpanded());
+    QCOMPARE(m_grid->View()->model()->rowCount(m_grid->View()->model()->index(0, 0)), rows);
+    QCOMPARE(m_grid->LoadedRows(), read);
+    m_grid->ClearGrouping();
+    m_messages.Clear();
     m_grid->Action(QStringLiteral("LoadAllRecords"))->trigger();
     QCOMPARE(m_messages.Texts().contains(QString::fromLatin1(TDataGrid::LoadAllWarningText)), warned);
     if (warned)
@@ -856,6 +867,47 @@ void TstDataGrid::LayoutIsKeptPerForm()
     QCOMPARE(m_grid->GroupedColumns(), QList<int>{Column(*m_dataset, QStringLiteral("CITY"))});
     QVERIFY(m_grid->Filtering());
     QCOMPARE(m_grid->Header()->sectionSize(1), 217);
+}
+
+void TstDataGrid::CheckBoxesFollowTheUsersChoice()
+{
+    // The window that hosts the grids keeps the user's choice; a grid takes it whenever it is shown.
+    QWidget window;
+    window.setProperty("CheckBoxesLeft", false);
+    m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
+    m_dataset->SetSql(ClientsSql);
+    m_dataset->Open();
+    m_model = std::make_unique<TDatasetModel>(m_dataset.get());
+    auto* grid = new TDataGrid(&window);
+    grid->SetModel(m_model.get());
+    grid->resize(900, 500);
+    window.resize(900, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    const int active = Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT"));
+    const QModelIndex cell = grid->View()->model()->index(0, active);
+    const QRect rect = grid->View()->visualRect(cell);
+    QVERIFY(!grid->CheckBoxesLeft());
+    QRect box = grid->CheckBoxRect(cell);
+    QVERIFY(box.isValid());
+    QVERIFY(qAbs(box.center().x() - rect.center().x()) <= 1);
+    QVERIFY(grid->CheckBoxRect(grid->View()->model()->index(0, Column(*m_dataset, QStringLiteral("CITY")))).isNull());
+
+    // A click on the box where it is painted ticks it.
+    const bool was = m_dataset->ValueAt(0, active).toString() == u"T";
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, box.center());
+    QTRY_COMPARE(cell.data(Qt::CheckStateRole).toInt(), int(was ? Qt::Unchecked : Qt::Checked));
+    m_dataset->Discard();
+
+    window.hide();
+    window.setProperty("CheckBoxesLeft", true);
+    window.show();
+    QCoreApplication::processEvents();
+    QVERIFY(grid->CheckBoxesLeft());
+    box = grid->CheckBoxRect(cell);
+    QVERIFY(box.right() < rect.center().x());
+    m_dataset->Close();
+    m_model.reset();
 }
 
 QTEST_MAIN(TstDataGrid)
