@@ -454,6 +454,7 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
     m_filter = nullptr;
     m_source = model;
     m_groupColumns.clear();
+    m_footerStale = true;
     if (!model) {
         UpdateActions();
         return;
@@ -495,7 +496,12 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
                     // A dataset read again (a new filter, a refresh) keeps the load mode the user chose; groups
                     // the database counts need no rows read.
                     m_footerStale = true;
-                    if (m_loadAll || (!m_groupColumns.isEmpty() && !(m_groups && m_groups->FromDatabase())))
+                    // Whether the database groups is decided again for the rows as they are now (this runs
+                    // before the groups are made again).
+                    const bool byDatabase = GroupsByDatabase();
+                    if (m_groups)
+                        m_groups->SetDatabaseMode(byDatabase);
+                    if (m_loadAll || (!m_groupColumns.isEmpty() && !byDatabase))
                         QTimer::singleShot(0, this, [this] { FetchAllRows(); });
                     if (m_header->FilterColumnCount() != m_source->columnCount())
                         m_header->RebuildFilterEditors(BooleanColumns());
@@ -586,6 +592,7 @@ void TDataGrid::Rewire()
             });
         }
         m_groups->SetDatabaseMode(GroupsByDatabase());
+        m_groups->SetUnreadFields(HiddenBlobFields());
         if (m_groups->SourceModel() != flat)
             m_groups->SetSourceModel(flat);
         m_groups->SetGroupColumns(m_groupColumns);
@@ -1036,6 +1043,9 @@ void TDataGrid::ShowHeaderMenu(const QPoint& pos)
         toggle->setChecked(!m_header->isSectionHidden(c));
         connect(toggle, &QAction::toggled, this, [this, c](bool shown) {
             m_header->setSectionHidden(c, !shown);
+            // A note shown now was left out of the rows the groups read: they are read again.
+            if (m_groups && m_groups->FromDatabase() && shown)
+                Rewire();
             FitLoneColumn();
             m_footer->update();
         });
@@ -1072,6 +1082,7 @@ bool TDataGrid::Print(bool administrator, const QRect& mainWindow, bool mainWind
 {
     return RunGuarded([&] {
         CheckPrintAllowed(administrator);
+        GroupInMemory();
         const std::unique_ptr<QTextDocument> document = PrintDocument(windowTitle());
         QPrinter printer(QPrinter::HighResolution);
         QPrintPreviewDialog preview(&printer, this);
@@ -1109,6 +1120,8 @@ bool TDataGrid::Export(TExportFormat format, const QString& fileName, bool admin
             } else {
                 if (ExportFormatInfo(format).FromQuery)
                     FetchAllRows();
+                // Every group's rows are written: one read of them all, not one statement a group.
+                GroupInMemory();
                 if (ExportFormatInfo(format).FromQuery && !m_groupColumns.isEmpty()) {
                     // The query formats are the rows, not the groups around them.
                     TModelExportSource rows(*FlatModel());
@@ -1206,4 +1219,22 @@ bool TDataGrid::GroupsByDatabase() const
         if (const TField* field = model->FieldOf(c); !field || field->Kind() != TField::TKind::Data)
             return false;
     return true;
+}
+
+void TDataGrid::GroupInMemory()
+{
+    if (!m_groups || !m_groups->FromDatabase())
+        return;
+    FetchAllRows();
+    Rewire();
+}
+
+QStringList TDataGrid::HiddenBlobFields() const
+{
+    QStringList fields;
+    auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+    for (int c = 0; model && c < model->columnCount(); ++c)
+        if (const TField* field = model->FieldOf(c); field && field->IsBlob() && m_header->isSectionHidden(c))
+            fields << field->FieldName();
+    return fields;
 }

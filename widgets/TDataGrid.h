@@ -189,6 +189,9 @@ private:
     void ReadCheckBoxesLeft();
     // Whether grouping now is the database's (load on demand, rows not all read, a dataset's own columns).
     bool GroupsByDatabase() const;
+    // Groups the database made become groups of the rows in memory, every row read (to write them all).
+    void GroupInMemory();
+    QStringList HiddenBlobFields() const;
 
     QPointer<QAbstractItemModel> m_source;
     TColumnFilterTarget* m_filter = nullptr;

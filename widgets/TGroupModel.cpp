@@ -412,7 +412,7 @@ void TGroupModel::EnsureRead(TGroup* leaf) const
         fields.prepend(model->FieldOf(m_columns.at(node->Level))->FieldName());
         values.prepend(node->Values);
     }
-    leaf->Read = TDatasetGroups(*dataset).Rows(fields, values);
+    leaf->Read = TDatasetGroups(*dataset).Rows(fields, values, m_unread);
 }
 
 void TGroupModel::ReadRows(const QModelIndex& group)

@@ -37,6 +37,8 @@ public:
     void SetSummaries(const QList<TSummaryItem>& summaries);
     // Takes effect at the next rebuild (a change of columns, summaries or source).
     void SetDatabaseMode(bool on) { m_database = on; }
+    // Text blobs of columns not shown, which rows read for a group leave out (by field name).
+    void SetUnreadFields(const QStringList& fields) { m_unread = fields; }
     // Whether the groups shown came from the database.
     bool FromDatabase() const { return m_fromDatabase; }
     // The rows under the groups: every row of the statement in the database mode, the source's otherwise.
@@ -105,4 +107,5 @@ private:
     bool m_database = false;
     bool m_fromDatabase = false;
     bool m_rebuildQueued = false;
+    QStringList m_unread;
 };

@@ -138,41 +138,13 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    qint64 rows = 0;
-    TDataset clients(session, QStringLiteral("Clients"));
-    open(clients);
-    TDatasetModel model(&clients);
-    TDataGrid grid;
-    grid.resize(1200, 800);
-    grid.SetModel(&model);
-    grid.show();
-    QApplication::processEvents();
-    const double loadAll = BestOf(runs, [&] {
-        clients.Close();
-        open(clients);
-        grid.LoadAllRecords();
-        QApplication::processEvents();
-        rows = grid.LoadedRows();
-    });
-    const double bareAll = BestOf(runs, [&] { BareReadAll(db); });
-    report("Load All Records", loadAll, bareAll);
-    out << "  rows: " << rows << ", warnings: " << messages.Records().size() << "\n";
-
-    const int city = clients.FindField(QStringLiteral("CITY"))->Index();
-    const double group = BestOf(runs, [&] {
-        grid.ClearGrouping();
-        grid.GroupBy(city);
-        QApplication::processEvents();
-    });
-    report("group all rows by suburb (all loaded)", group, bareAll);
-    out << "  groups: " << grid.GroupRowCount() << "\n";
-    grid.ClearGrouping();
-
     // Rows read on demand: the database counts the groups (GROUP BY over the grid's statement) and a group's
     // rows are read when it is opened. The bare side runs the same GROUP BY and reads its rows.
-    {
+    int city = -1;
+    const auto groupOnDemand = [&] {
         TDataset onDemand(session, QStringLiteral("Clients"));
         open(onDemand);
+        city = onDemand.FindField(QStringLiteral("CITY"))->Index();
         TDatasetModel demandModel(&onDemand);
         TDataGrid demandGrid;
         demandGrid.resize(1200, 800);
@@ -214,7 +186,45 @@ int main(int argc, char* argv[])
         report("  regroup and open the largest group", expand, byDatabase);
         out << "  its rows: " << largestRows << "\n";
         onDemand.Close();
+    };
+    // For a profiler run of grouping on demand alone.
+    if (qEnvironmentVariableIsSet("QUENVAR_BENCH_GROUPING_ONLY")) {
+        groupOnDemand();
+        session.Release();
+        return 0;
     }
+
+    qint64 rows = 0;
+    TDataset clients(session, QStringLiteral("Clients"));
+    open(clients);
+    TDatasetModel model(&clients);
+    TDataGrid grid;
+    grid.resize(1200, 800);
+    grid.SetModel(&model);
+    grid.show();
+    QApplication::processEvents();
+    const double loadAll = BestOf(runs, [&] {
+        clients.Close();
+        open(clients);
+        grid.LoadAllRecords();
+        QApplication::processEvents();
+        rows = grid.LoadedRows();
+    });
+    const double bareAll = BestOf(runs, [&] { BareReadAll(db); });
+    report("Load All Records", loadAll, bareAll);
+    out << "  rows: " << rows << ", warnings: " << messages.Records().size() << "\n";
+
+    city = clients.FindField(QStringLiteral("CITY"))->Index();
+    const double group = BestOf(runs, [&] {
+        grid.ClearGrouping();
+        grid.GroupBy(city);
+        QApplication::processEvents();
+    });
+    report("group all rows by suburb (all loaded)", group, bareAll);
+    out << "  groups: " << grid.GroupRowCount() << "\n";
+    grid.ClearGrouping();
+
+    groupOnDemand();
 
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("clients.csv"));

@@ -113,15 +113,21 @@ TDatasetGroups::TGroupRow TDatasetGroups::Totals(const QList<TAggregateColumn>& 
 }
 
 std::vector<std::vector<QVariant>> TDatasetGroups::Rows(const QStringList& fields,
-                                                        const QList<QVariantList>& values) const
+                                                        const QList<QVariantList>& values,
+                                                        const QStringList& unread) const
 {
     QStringList columns;
     for (int c = 0; c < m_dataset.DataFieldCount(); ++c) {
         const TField& field = m_dataset.Field(c);
-        // A picture or a document is shown as a mark: whether there is one is all a list needs.
-        columns << (field.Type() == TFieldType::BinaryBlob
-                        ? QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE 1 END").arg(Column(field.FieldName()))
-                        : Column(field.FieldName()));
+        if (field.Type() == TFieldType::BinaryBlob) {
+            // A picture or a document is shown as a mark: whether there is one is all a list needs.
+            columns << QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE 1 END").arg(Column(field.FieldName()));
+        } else if (field.Type() == TFieldType::TextBlob && unread.contains(field.FieldName(), Qt::CaseInsensitive)) {
+            // A note nobody sees is not worth a read of its own in every row.
+            columns << QStringLiteral("CAST(NULL AS INTEGER)");
+        } else {
+            columns << Column(field.FieldName());
+        }
     }
     QStringList conditions;
     QVariantMap own;

@@ -42,8 +42,9 @@ public:
     TGroupRow Totals(const QList<TAggregateColumn>& aggregates) const;
     // The rows whose fields each hold one of the values given for that field (null matches the rows without
     // a value), in the dataset's order; each row has the dataset's statement columns in their order. Binary
-    // blobs are not read: a row holds true for one that is there.
-    std::vector<std::vector<QVariant>> Rows(const QStringList& fields, const QList<QVariantList>& values) const;
+    // blobs are not read (a row holds 1 for one that is there), nor the text blobs named in `unread` (null).
+    std::vector<std::vector<QVariant>> Rows(const QStringList& fields, const QList<QVariantList>& values,
+                                            const QStringList& unread = {}) const;
 
 private:
     QString Inner(bool ordered) const;
