@@ -22,6 +22,8 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -150,12 +152,14 @@ private:
     QList<Qt::Alignment> m_alignments;
 };
 
-// Cells as the grid paints them: a rich-text note shows its words, not its markup. The texts of the rows in
-// view are kept, so that scrolling does not read the same RTF again and again.
+// Cells as the grid paints them: a rich-text note shows its words, not its markup; a check box sits at the
+// left of its cell or in its middle, as the user chose for every grid. The texts of the rows in view are kept,
+// so that scrolling does not read the same RTF again and again.
 class TGridItemDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    TGridItemDelegate(QObject* parent, const TDataGrid& grid) : QStyledItemDelegate(parent), m_grid(grid) {}
+
     QString displayText(const QVariant& value, const QLocale& locale) const override
     {
         if (value.typeId() != QMetaType::QString)
@@ -177,7 +181,93 @@ public:
         return plain;
     }
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        // Most cells hold no check box: they are painted as the style paints them, without a second look.
+        if (m_grid.CheckBoxesLeft() || !index.data(Qt::CheckStateRole).isValid())
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!IsLoneCheck(opt))
+            return QStyledItemDelegate::paint(painter, option, index);
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        // The cell as any other (selection, focus), then its box where the user wants it.
+        QStyleOptionViewItem cell = opt;
+        cell.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, opt.widget);
+        QStyleOptionViewItem check = opt;
+        check.rect = CheckRect(opt);
+        check.state &= ~QStyle::State_HasFocus;
+        check.state |= opt.checkState == Qt::Checked            ? QStyle::State_On
+                       : opt.checkState == Qt::PartiallyChecked ? QStyle::State_NoChange
+                                                                : QStyle::State_Off;
+        style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, opt.widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (m_grid.CheckBoxesLeft() || !index.data(Qt::CheckStateRole).isValid())
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const Qt::ItemFlags flags = model->flags(index);
+        if (!IsLoneCheck(opt) || !(flags & Qt::ItemIsUserCheckable) || !(flags & Qt::ItemIsEnabled))
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        // The click counts where the box is painted, not where the style would have put it.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton || !CheckRect(opt).contains(mouse->position().toPoint()))
+                return false;
+            if (event->type() != QEvent::MouseButtonRelease)
+                return true;
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key != Qt::Key_Space && key != Qt::Key_Select)
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+        const Qt::CheckState next = opt.checkState == Qt::Checked ? Qt::Unchecked : Qt::Checked;
+        return model->setData(index, int(next), Qt::CheckStateRole);
+    }
+
+    // Where the box of a check-box cell is: the style's place at the left, or the middle of the cell.
+    QRect CheckRect(const QStyleOptionViewItem& opt) const
+    {
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        const QRect natural = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, opt.widget);
+        if (m_grid.CheckBoxesLeft())
+            return natural;
+        return QStyle::alignedRect(opt.direction, Qt::AlignCenter, natural.size(), opt.rect);
+    }
+
+    QRect CheckRect(const QModelIndex& index, const QRect& cell, const QWidget* view) const
+    {
+        QStyleOptionViewItem opt;
+        opt.initFrom(view);
+        opt.widget = view;
+        opt.rect = cell;
+        initStyleOption(&opt, index);
+        return CheckRect(opt);
+    }
+
 private:
+    // A cell that is only a check box (a "T"/"F" column); a check beside a text keeps the style's place.
+    static bool IsLoneCheck(const QStyleOptionViewItem& opt)
+    {
+        return (opt.features & QStyleOptionViewItem::HasCheckIndicator) && opt.text.isEmpty() &&
+               opt.icon.isNull();
+    }
+
+    const TDataGrid& m_grid;
     mutable QCache<QString, QString> m_plain{500};
 };
 
@@ -213,7 +303,7 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_view->setItemDelegate(new TGridItemDelegate(m_view));
+    m_view->setItemDelegate(new TGridItemDelegate(m_view, *this));
     layout->addWidget(m_view, 1);
 
     m_footer = new TGridFooter(this, m_view);
@@ -248,8 +338,15 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
         IncrementalSearch(m_search);
     });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        const QModelIndex flat = FlatIndexOfView(index);
         TDataset* dataset = Dataset();
+        if (m_groups && m_groups->FromDatabase()) {
+            // A row read for its group: the key is in the row itself.
+            const QVariant key = m_groups->RowValue(index, QStringLiteral("CLIENT_PK"));
+            if (key.isValid() && !key.isNull())
+                emit ClientChosen(key.toLongLong());
+            return;
+        }
+        const QModelIndex flat = FlatIndexOfView(index);
         if (!flat.isValid() || !dataset || !dataset->FindField(QStringLiteral("CLIENT_PK")))
             return;
         const int row = m_memoryFilter ? m_memoryFilter->mapToSource(flat).row() : flat.row();
@@ -257,6 +354,10 @@ TDataGrid::TDataGrid(QWidget* parent) : QWidget(parent)
         const QVariant key = dataset->ValueAt(row, field);
         if (key.isValid() && !key.isNull())
             emit ClientChosen(key.toLongLong());
+    });
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        if (m_groups && m_groups->FromDatabase())
+            RunGuarded([&] { m_groups->ReadRows(index); });
     });
     connect(m_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_menu->popup(m_view->viewport()->mapToGlobal(pos)); });
@@ -369,6 +470,11 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
     }
     QAbstractItemModel* flat = FlatModel();
     const auto changed = [this] { QTimer::singleShot(0, this, [this] { UpdateFooter(); }); };
+    // Rows read further leave the database's totals as they are; a change of rows does not.
+    const auto stale = [this, changed] {
+        m_footerStale = true;
+        changed();
+    };
     m_sourceConnections = {
         connect(flat, &QAbstractItemModel::modelAboutToBeReset, this,
                 [this] {
@@ -386,20 +492,21 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
                         ApplyDefaultColumns();
                         m_footer->update();
                     });
-                    // A dataset read again (a new filter, a refresh) keeps the load mode the user chose.
-                    if (m_loadAll || !m_groupColumns.isEmpty())
+                    // A dataset read again (a new filter, a refresh) keeps the load mode the user chose; groups
+                    // the database counts need no rows read.
+                    m_footerStale = true;
+                    if (m_loadAll || (!m_groupColumns.isEmpty() && !(m_groups && m_groups->FromDatabase())))
                         QTimer::singleShot(0, this, [this] { FetchAllRows(); });
-                    if (m_header->FilterEditor(m_source->columnCount() - 1) == nullptr ||
-                        m_header->FilterEditor(m_source->columnCount()) != nullptr)
+                    if (m_header->FilterColumnCount() != m_source->columnCount())
                         m_header->RebuildFilterEditors(BooleanColumns());
                     for (int c = 0; m_filter && c < m_source->columnCount(); ++c)
                         m_header->SetFilterText(c, m_filter->ColumnFilter(c));
                     changed();
                 }),
         connect(flat, &QAbstractItemModel::rowsInserted, this, changed),
-        connect(flat, &QAbstractItemModel::rowsRemoved, this, changed),
-        connect(flat, &QAbstractItemModel::dataChanged, this, changed),
-        connect(flat, &QAbstractItemModel::layoutChanged, this, changed)};
+        connect(flat, &QAbstractItemModel::rowsRemoved, this, stale),
+        connect(flat, &QAbstractItemModel::dataChanged, this, stale),
+        connect(flat, &QAbstractItemModel::layoutChanged, this, stale)};
     Rewire();
     m_columnSet.clear();
     ApplyDefaultColumns();
@@ -410,6 +517,7 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
 void TDataGrid::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ReadCheckBoxesLeft();
     FitLoneColumn();
     // A view scrolled while hidden has no size to scroll in: the current row is brought into view now.
     QTimer::singleShot(0, this, [this] {
@@ -471,10 +579,16 @@ void TDataGrid::Rewire()
                 // Spans and expansion belong to the view; a regrouped model needs them again.
                 QTimer::singleShot(0, this, [this] { SpanGroupRows(); });
             });
+            connect(m_groups, &TGroupModel::DatabaseModeFailed, this, [this] {
+                // Grouped in memory after all: that takes every row.
+                m_groups->SetDatabaseMode(false);
+                FetchAllRows();
+            });
         }
-        m_groups->SetGroupColumns(m_groupColumns);
+        m_groups->SetDatabaseMode(GroupsByDatabase());
         if (m_groups->SourceModel() != flat)
             m_groups->SetSourceModel(flat);
+        m_groups->SetGroupColumns(m_groupColumns);
     }
     QAbstractItemModel* shown = m_groupColumns.isEmpty() ? flat : m_groups;
     if (m_view->model() != shown) {
@@ -509,7 +623,8 @@ void TDataGrid::SpanGroupRows()
             const QModelIndex index = m_groups->index(r, 0, parent);
             if (m_groups->IsGroup(index)) {
                 m_view->setFirstColumnSpanned(r, parent, true);
-                span(index);
+                if (m_groups->IsGroup(m_groups->index(0, 0, index)))
+                    span(index);
             }
         }
     };
@@ -521,6 +636,17 @@ void TDataGrid::SpanGroupRows()
 void TDataGrid::SyncDatasetRow(const QModelIndex& current)
 {
     TDataset* dataset = Dataset();
+    if (dataset && m_groups && m_groups->FromDatabase()) {
+        // A row read for its group is found in the dataset by its key, so that the screen's card shows it.
+        const QStringList keys = dataset->KeyFields();
+        if (keys.isEmpty() || !current.isValid() || m_groups->IsGroup(current))
+            return;
+        QVariantList values;
+        for (const QString& key : keys)
+            values << m_groups->RowValue(current, key);
+        RunGuarded([&] { dataset->Locate(keys, values); });
+        return;
+    }
     const QModelIndex flat = FlatIndexOfView(current);
     if (!dataset || !flat.isValid() || dataset->CurrentRow() == flat.row())
         return;
@@ -583,6 +709,9 @@ void TDataGrid::LoadAllRecords()
             ShowMessageBox(QString::fromLatin1(LoadAllWarningText), TMessageKind::Warning);
     }
     m_loadAll = true;
+    // Every row read: the groups are made of them from now on (and so follow edits at once).
+    if (m_groups && m_groups->FromDatabase())
+        Rewire();
     UpdateActions();
     emit LoadModeChanged(true);
 }
@@ -598,9 +727,10 @@ void TDataGrid::GroupBy(int column)
 {
     if (!m_source || column < 0 || column >= m_source->columnCount() || m_groupColumns.contains(column))
         return;
-    // A group holds all its rows: grouping reads every row first.
-    FetchAllRows();
+    // Grouping in memory holds all rows: it reads every row first. The database groups rows not read yet.
     m_groupColumns.append(column);
+    if (!GroupsByDatabase())
+        FetchAllRows();
     m_header->hideSection(column);
     Rewire();
     emit GroupingChanged();
@@ -651,6 +781,9 @@ void TDataGrid::ExpandAll()
 {
     if (!m_groups)
         return;
+    // Every group open shows every row, as "Load All Records" would: the same warning first.
+    if (m_groups->FromDatabase() && m_groups->TotalRows() > LoadAllWarningRows)
+        ShowMessageBox(QString::fromLatin1(LoadAllWarningText), TMessageKind::Warning);
     m_view->expandAll();
     m_expanded = true;
     UpdateActions();
@@ -711,6 +844,7 @@ bool TDataGrid::SetColumnFilter(int column, const QString& text)
 void TDataGrid::SetFooterSummaries(const QList<TSummaryItem>& summaries)
 {
     m_footerSummaries = summaries;
+    m_footerStale = true;
     UpdateFooter();
 }
 
@@ -742,6 +876,31 @@ void TDataGrid::UpdateFooter()
         const QVariant a = flat->rowCount() > 0 ? flat->index(0, c).data(Qt::TextAlignmentRole) : QVariant();
         alignments.append(a.isValid() ? Qt::Alignment(a.toInt()) & Qt::AlignHorizontal_Mask : Qt::AlignLeft);
     }
+    // Over rows not all read, the database sums up the whole result (once for each change of rows).
+    TDataset* dataset = Dataset();
+    if (dataset && !m_memoryFilter && dataset->IsOpen() && !dataset->AllFetched() && !dataset->PickFilterActive()) {
+        QList<TSummaryItem> items;
+        for (const TSummaryItem& item : m_footerSummaries)
+            if (item.Column >= 0 && item.Column < columns)
+                items << item;
+        if (m_footerStale) {
+            try {
+                m_databaseFooter = TGroupModel::DatabaseSummaries(*qobject_cast<TDatasetModel*>(m_source.data()), items);
+            } catch (const std::exception& error) {
+                qWarning("The database could not sum up the list, the rows read are: %s", error.what());
+                m_databaseFooter.clear();
+            }
+            m_footerStale = false;
+        }
+        if (m_databaseFooter.size() == items.size()) {
+            for (int i = 0; i < items.size(); ++i)
+                m_footerTexts[items.at(i).Column] = m_databaseFooter.at(i);
+            m_footer->SetTexts(m_footerTexts, alignments);
+            m_footer->show();
+            return;
+        }
+    }
+    m_footerStale = true;
     for (const TSummaryItem& item : m_footerSummaries) {
         if (item.Column < 0 || item.Column >= columns)
             continue;
@@ -1000,4 +1159,51 @@ bool TDataGrid::ExportWithDialog(TExportFormat format, const QString& settingsFo
     if (!asked || fileName.isEmpty())
         return false;
     return Export(format, fileName, administrator);
+}
+
+void TDataGrid::ReadCheckBoxesLeft()
+{
+    // The user's choice is kept by the window that hosts the work areas (property "CheckBoxesLeft"); a grid
+    // in a dialog asks the window the dialog belongs to. It is read again each time the grid is shown, so a
+    // change in the options reaches every grid when it comes back into view.
+    for (const QWidget* window = this->window(); window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        const QVariant left = window->property("CheckBoxesLeft");
+        if (left.isValid()) {
+            SetCheckBoxesLeft(left.toBool());
+            return;
+        }
+    }
+}
+
+void TDataGrid::SetCheckBoxesLeft(bool left)
+{
+    if (m_checkBoxesLeft == left)
+        return;
+    m_checkBoxesLeft = left;
+    m_view->viewport()->update();
+}
+
+QRect TDataGrid::CheckBoxRect(const QModelIndex& viewIndex) const
+{
+    const auto* delegate = static_cast<const TGridItemDelegate*>(m_view->itemDelegate());
+    if (!viewIndex.isValid() || !viewIndex.data(Qt::CheckStateRole).isValid())
+        return {};
+    return delegate->CheckRect(viewIndex, m_view->visualRect(viewIndex), m_view);
+}
+
+bool TDataGrid::GroupsByDatabase() const
+{
+    // With every row read (or about to be) the rows in memory are grouped, as they are with a pick filter
+    // or a model filtered in memory, which the database knows nothing of.
+    TDataset* dataset = Dataset();
+    auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+    if (m_loadAll || m_memoryFilter || !dataset || !model || !dataset->IsOpen() || dataset->AllFetched() ||
+        dataset->PickFilterActive())
+        return false;
+    // A calculated or lookup column exists only in rows read.
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (const TField* field = model->FieldOf(c); !field || field->Kind() != TField::TKind::Data)
+            return false;
+    return true;
 }

@@ -40,7 +40,10 @@ signals:
 // - a filter row under the captions (action Filtering), done by the database for a dataset (bound values;
 //   "TRUE"/"FALSE" are the stored 'T'/'F') and in memory for other models; switching it on loads all rows;
 // - footer summaries under the columns and group summaries in the group rows, with display formats;
-// - rows read as they are scrolled to, or all at once (LoadAllRecords, which warns above 15,000 rows);
+// - rows read as they are scrolled to, or all at once (LoadAllRecords, which warns above 15,000 rows). While
+//   rows are read as scrolled to, the database groups and sums up the whole result (GROUP BY over the
+//   dataset's statement) and reads a group's rows when it is opened; "Expand All" then warns as
+//   "Load All Records" does;
 // - incremental search in the focused column, auto column width, best fit, and the column layout kept in
 //   the screen's layout store;
 // - print with preview and export, for administrators only: the menu's "Export" offers each format by its
@@ -114,6 +117,14 @@ public:
     // Makes the dataset's row `row` the grid's current one and scrolls to it, when the grid has read it.
     void ShowSourceRow(int row);
 
+    // Check-box cells (columns of "T"/"F") show their box at the left or in the middle of the cell, as the
+    // user's option "Left-Align Checkboxes" says; the grid takes it from the window it sits in whenever it is
+    // shown (centred when no window says).
+    void SetCheckBoxesLeft(bool left);
+    bool CheckBoxesLeft() const { return m_checkBoxesLeft; }
+    // Where a check-box cell of the view paints its box (and takes its clicks); empty for other cells.
+    QRect CheckBoxRect(const QModelIndex& viewIndex) const;
+
     void SetAutoColumnWidth(bool on);
     bool AutoColumnWidth() const { return m_autoWidth; }
     void BestFit();
@@ -175,6 +186,9 @@ private:
     void CheckExportable(bool administrator) const;
     // One column shown (a list beside a card): it takes the whole width instead of leaving it empty.
     void FitLoneColumn();
+    void ReadCheckBoxesLeft();
+    // Whether grouping now is the database's (load on demand, rows not all read, a dataset's own columns).
+    bool GroupsByDatabase() const;
 
     QPointer<QAbstractItemModel> m_source;
     TColumnFilterTarget* m_filter = nullptr;
@@ -190,12 +204,15 @@ private:
     QList<TSummaryItem> m_footerSummaries;
     QList<TSummaryItem> m_groupSummaries;
     QStringList m_footerTexts;
+    QStringList m_databaseFooter; // the footer's summaries as the database made them
+    bool m_footerStale = true;
     bool m_filtering = false;
     bool m_loadAll = false;
     bool m_autoWidth = false;
     bool m_expanded = false;
     bool m_fetchingAll = false;
     bool m_administrator = false;
+    bool m_checkBoxesLeft = false;
     TExportFormat m_exportFormat = TExportFormat::Csv;
     QString m_exportFolder;
     std::function<QString()> m_exportName;

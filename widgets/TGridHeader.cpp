@@ -47,6 +47,8 @@ void TGridHeader::SetFilterRowVisible(bool visible)
     if (m_filterVisible == visible)
         return;
     m_filterVisible = visible;
+    if (visible && m_editors.size() != m_booleanColumns.size())
+        MakeEditors();
     updateGeometry();
     PlaceEditors();
     // The view lays its header out again only when told its geometry changed.
@@ -56,6 +58,15 @@ void TGridHeader::SetFilterRowVisible(bool visible)
 
 void TGridHeader::RebuildFilterEditors(const QVector<bool>& booleanColumns)
 {
+    DropEditors();
+    m_booleanColumns = booleanColumns;
+    m_filterTexts = QVector<QString>(booleanColumns.size());
+    if (m_filterVisible)
+        MakeEditors();
+}
+
+void TGridHeader::DropEditors()
+{
     // An editor may be the one whose signal got us here: it goes when control is back in the event loop.
     for (QWidget* editor : m_editors) {
         editor->hide();
@@ -64,13 +75,20 @@ void TGridHeader::RebuildFilterEditors(const QVector<bool>& booleanColumns)
         editor->deleteLater();
     }
     m_editors.clear();
-    for (int logical = 0; logical < booleanColumns.size(); ++logical) {
+}
+
+void TGridHeader::MakeEditors()
+{
+    DropEditors();
+    for (int logical = 0; logical < m_booleanColumns.size(); ++logical) {
         QWidget* editor = nullptr;
-        if (booleanColumns.at(logical)) {
+        if (m_booleanColumns.at(logical)) {
             auto* combo = new QComboBox(viewport());
             combo->addItems({QString(), QStringLiteral("TRUE"), QStringLiteral("FALSE")});
-            connect(combo, &QComboBox::activated, this,
-                    [this, logical, combo] { emit FilterEdited(logical, combo->currentText()); });
+            connect(combo, &QComboBox::activated, this, [this, logical, combo] {
+                m_filterTexts[logical] = combo->currentText();
+                emit FilterEdited(logical, combo->currentText());
+            });
             editor = combo;
         } else {
             auto* edit = new QLineEdit(viewport());
@@ -80,6 +98,7 @@ void TGridHeader::RebuildFilterEditors(const QVector<bool>& booleanColumns)
                 if (edit->text() == edit->property("appliedText").toString())
                     return;
                 edit->setProperty("appliedText", edit->text());
+                m_filterTexts[logical] = edit->text();
                 emit FilterEdited(logical, edit->text());
             };
             connect(edit, &QLineEdit::editingFinished, this, commit);
@@ -91,12 +110,15 @@ void TGridHeader::RebuildFilterEditors(const QVector<bool>& booleanColumns)
         }
         editor->setObjectName(QStringLiteral("FilterEditor%1").arg(logical));
         m_editors.append(editor);
+        SetFilterText(logical, m_filterTexts.at(logical));
     }
     PlaceEditors();
 }
 
 void TGridHeader::SetFilterText(int logical, const QString& text)
 {
+    if (logical >= 0 && logical < m_filterTexts.size())
+        m_filterTexts[logical] = text;
     QWidget* editor = FilterEditor(logical);
     if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         const QSignalBlocker block(edit);
@@ -118,7 +140,7 @@ QString TGridHeader::FilterText(int logical) const
         return edit->text();
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         return combo->currentText();
-    return {};
+    return m_filterTexts.value(logical);
 }
 
 QWidget* TGridHeader::FilterEditor(int logical) const

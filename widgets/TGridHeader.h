@@ -20,11 +20,15 @@ public:
 
     void SetFilterRowVisible(bool visible);
     bool FilterRowVisible() const { return m_filterVisible; }
-    // Makes one editor per column; `booleanColumns` get the TRUE/FALSE drop-down.
+    // One editor per column; `booleanColumns` get the TRUE/FALSE drop-down. The editors are made when the
+    // filter row is first shown: most grids never show it, and a wide table has dozens of columns.
     void RebuildFilterEditors(const QVector<bool>& booleanColumns);
+    // The columns the filter row is laid out for (whether or not its editors exist yet).
+    int FilterColumnCount() const { return int(m_booleanColumns.size()); }
     // The text shown in a column's filter editor (without applying it).
     void SetFilterText(int logical, const QString& text);
     QString FilterText(int logical) const;
+    // Null while the filter row has not been shown since the columns changed.
     QWidget* FilterEditor(int logical) const;
 
     QSize sizeHint() const override;
@@ -44,10 +48,14 @@ protected:
 private:
     int FilterHeight() const;
     void PlaceEditors();
+    void DropEditors();
+    void MakeEditors();
 
     bool m_filterVisible = false;
     mutable int m_editorHeight = 0;
     QVector<QWidget*> m_editors;
+    QVector<bool> m_booleanColumns;
+    QVector<QString> m_filterTexts; // what each column's editor shows, kept while there are no editors
     QPoint m_pressPos;
     int m_pressSection = -1;
     bool m_inFilterBand = false;

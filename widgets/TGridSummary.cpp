@@ -90,6 +90,31 @@ void TSummaryAccumulator::Add(const QVariant& value)
         m_max = value;
 }
 
+void TSummaryAccumulator::AddAggregate(qint64 count, const QVariant& sum, const QVariant& min, const QVariant& max)
+{
+    if (count <= 0)
+        return;
+    // The sum joins as one value would (exact while every part is), then counts for all of them.
+    const QVariant smallest = m_min, largest = m_max;
+    if (IsNull(sum) || !IsNumber(sum)) {
+        m_numeric = false;
+        m_count += count;
+    } else {
+        Add(sum);
+        m_count += count - 1;
+    }
+    m_min = smallest;
+    m_max = largest;
+    for (const QVariant& value : {min, max}) {
+        if (IsNull(value))
+            continue;
+        if (!m_min.isValid() || CompareValues(value, m_min) < 0)
+            m_min = value;
+        if (!m_max.isValid() || CompareValues(value, m_max) > 0)
+            m_max = value;
+    }
+}
+
 QVariant TSummaryAccumulator::Result(TSummaryKind kind) const
 {
     switch (kind) {

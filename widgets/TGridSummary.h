@@ -20,6 +20,9 @@ class TSummaryAccumulator
 {
 public:
     void Add(const QVariant& value);
+    // What the database summed up for a set of rows: the count of values, their sum (null when the column is
+    // not a number), smallest and largest; the result is as if each value had been added.
+    void AddAggregate(qint64 count, const QVariant& sum, const QVariant& min, const QVariant& max);
     QVariant Result(TSummaryKind kind) const;
     QString Text(const TSummaryItem& item) const;
     qint64 Count() const { return m_count; }

@@ -1,8 +1,136 @@
 #include "widgets/TGroupModel.h"
 
+#include "core/data/TDataset.h"
+#include "core/data/TDatasetGroups.h"
+#include "core/data/TDatasetModel.h"
+#include "core/data/TField.h"
+
 #include <QFont>
 #include <QHash>
+#include <QTimer>
 #include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Beyond this many stored values behind one caption (a timestamp shown as its day, say) the rows of a group
+// are no longer worth fetching by value: the source's rows are grouped instead.
+constexpr int MaxValuesPerGroup = 200;
+
+bool IsNumberType(TFieldType type)
+{
+    switch (type) {
+    case TFieldType::SmallInt:
+    case TFieldType::Integer:
+    case TFieldType::BigInt:
+    case TFieldType::Float:
+    case TFieldType::Numeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool StoredTrue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == u"T";
+}
+
+// A cell of a row read for a group, as the dataset's model shows the same cell of a row it holds.
+QVariant CellData(const TField& field, const QVariant& value, int role)
+{
+    if (field.IsBlob() && role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (field.Type() == TFieldType::BinaryBlob && role == Qt::DisplayRole)
+        return value.isNull() || !value.isValid() ? QString() : QString::fromLatin1(TDatasetModel::BinaryText);
+    if (field.Type() == TFieldType::TextBlob && role == Qt::DisplayRole) {
+        QString text = value.toString().left(4000);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+        return text;
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return field.IsBoolean() ? QVariant() : QVariant(field.DisplayTextOf(value));
+    case Qt::EditRole:
+        return field.IsBoolean() ? QVariant(StoredTrue(value)) : value;
+    case Qt::CheckStateRole:
+        if (!field.IsBoolean())
+            return {};
+        return StoredTrue(value) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return IsNumberType(field.Type()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+// The aggregates the database computes for a list of summaries: four a summary (the count of values, their
+// sum, smallest and largest, as far as the column has them), and how they join a summary's accumulator.
+class TSummaryPlan
+{
+public:
+    QList<TDatasetGroups::TAggregateColumn> Aggregates;
+
+    TSummaryPlan(const TDatasetModel& model, const QList<TSummaryItem>& summaries)
+    {
+        using TAggregate = TDatasetGroups::TAggregate;
+        for (const TSummaryItem& item : summaries) {
+            const TField* field = model.FieldOf(item.Column);
+            if (!field || !model.Dataset() || !TDatasetGroups::Supports(*model.Dataset(), {field->FieldName()}))
+                throw std::invalid_argument("a summed column is no column of the statement");
+            TItem plan;
+            plan.First = int(Aggregates.size());
+            plan.Boolean = field->IsBoolean();
+            plan.Sum = IsNumberType(field->Type());
+            plan.Extremes = !field->IsBlob() && !plan.Boolean;
+            const QString name = field->FieldName();
+            Aggregates << TDatasetGroups::TAggregateColumn{name, TAggregate::Count}
+                       << TDatasetGroups::TAggregateColumn{name, plan.Sum ? TAggregate::Sum : TAggregate::Count}
+                       << TDatasetGroups::TAggregateColumn{name, plan.Extremes ? TAggregate::Min : TAggregate::Count}
+                       << TDatasetGroups::TAggregateColumn{name, plan.Extremes ? TAggregate::Max : TAggregate::Count};
+            m_items.push_back(plan);
+        }
+    }
+
+    bool Empty() const { return m_items.empty(); }
+
+    void Add(std::vector<TSummaryAccumulator>& accumulators, const TDatasetGroups::TGroupRow& row) const
+    {
+        if (accumulators.empty())
+            accumulators.resize(m_items.size());
+        for (size_t s = 0; s < m_items.size(); ++s) {
+            const TItem& item = m_items[s];
+            const QVariantList& a = row.Aggregates;
+            // A check-box column holds a value in every row, as its model shows it.
+            const qint64 count = item.Boolean ? row.Rows : a.at(item.First).toLongLong();
+            accumulators[s].AddAggregate(count, item.Sum ? a.at(item.First + 1) : QVariant(),
+                                         item.Extremes ? a.at(item.First + 2) : QVariant(),
+                                         item.Extremes ? a.at(item.First + 3) : QVariant());
+        }
+    }
+
+private:
+    struct TItem
+    {
+        int First = -1;
+        bool Sum = false, Extremes = false, Boolean = false;
+    };
+    std::vector<TItem> m_items;
+};
+
+} // namespace
+
+QStringList TGroupModel::DatabaseSummaries(const TDatasetModel& model, const QList<TSummaryItem>& summaries)
+{
+    const TSummaryPlan plan(model, summaries);
+    std::vector<TSummaryAccumulator> accumulators(size_t(summaries.size()));
+    if (!plan.Empty())
+        plan.Add(accumulators, TDatasetGroups(*model.Dataset()).Totals(plan.Aggregates));
+    QStringList texts;
+    for (int s = 0; s < summaries.size(); ++s)
+        texts << accumulators[size_t(s)].Text(summaries.at(s));
+    return texts;
+}
 
 TGroupModel::TGroupModel(QObject* parent) : QAbstractItemModel(parent), m_root(std::make_unique<TGroup>())
 {
@@ -21,7 +149,12 @@ void TGroupModel::SetSourceModel(QAbstractItemModel* source)
         m_connections = {
             connect(source, &QAbstractItemModel::modelReset, this, rebuild),
             connect(source, &QAbstractItemModel::layoutChanged, this, rebuild),
-            connect(source, &QAbstractItemModel::rowsInserted, this, rebuild),
+            // Rows read further do not change groups the database counted.
+            connect(source, &QAbstractItemModel::rowsInserted, this,
+                    [this] {
+                        if (!m_fromDatabase)
+                            Rebuild();
+                    }),
             connect(source, &QAbstractItemModel::rowsRemoved, this, rebuild),
             connect(source, &QAbstractItemModel::columnsInserted, this, rebuild),
             connect(source, &QAbstractItemModel::columnsRemoved, this, rebuild),
@@ -34,6 +167,18 @@ void TGroupModel::SetSourceModel(QAbstractItemModel* source)
                             regroup |= c >= topLeft.column() && c <= bottomRight.column();
                         for (const TSummaryItem& s : m_summaries)
                             regroup |= s.Column >= topLeft.column() && s.Column <= bottomRight.column();
+                        if (regroup && m_fromDatabase) {
+                            // Counted again once the row is saved, and once for a burst of changes.
+                            auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+                            if (m_rebuildQueued || (model && model->Dataset() && model->Dataset()->IsEditing()))
+                                return;
+                            m_rebuildQueued = true;
+                            QTimer::singleShot(0, this, [this] {
+                                m_rebuildQueued = false;
+                                Rebuild();
+                            });
+                            return;
+                        }
                         if (regroup)
                             return Rebuild();
                         for (int r = topLeft.row(); r <= bottomRight.row(); ++r) {
@@ -66,8 +211,7 @@ void TGroupModel::Rebuild()
     m_root = std::make_unique<TGroup>();
     m_place.clear();
     m_groupCount = 0;
-    const int rows = m_source ? m_source->rowCount() : 0;
-    m_place.resize(size_t(rows));
+    m_fromDatabase = false;
     QList<int> columns;
     if (m_source) {
         for (int c : m_columns) {
@@ -75,7 +219,28 @@ void TGroupModel::Rebuild()
                 columns.append(c);
         }
     }
+    TSums sums;
+    bool failed = false;
+    if (m_database && !columns.isEmpty()) {
+        try {
+            BuildFromDatabase(columns, sums);
+            m_fromDatabase = true;
+        } catch (const std::exception& error) {
+            qWarning("Grouping by the database failed, the rows read are grouped instead: %s", error.what());
+            m_root = std::make_unique<TGroup>();
+            m_groupCount = 0;
+            sums.clear();
+            failed = true;
+        }
+    }
+    if (m_fromDatabase) {
+        FinishGroups(columns, sums);
+        endResetModel();
+        return;
+    }
 
+    const int rows = m_source ? m_source->rowCount() : 0;
+    m_place.resize(size_t(rows));
     if (columns.isEmpty()) {
         m_root->Rows.resize(size_t(rows));
         for (int r = 0; r < rows; ++r) {
@@ -88,24 +253,19 @@ void TGroupModel::Rebuild()
     }
 
     // One pass over the rows: each finds its group at every level by the value's shown text.
-    std::vector<QHash<QString, TGroup*>> lookup;
     QHash<TGroup*, QHash<QString, TGroup*>> children;
-    QHash<TGroup*, std::vector<TSummaryAccumulator>> sums;
     for (int r = 0; r < rows; ++r) {
         TGroup* node = m_root.get();
         ++node->Count;
         for (int level = 0; level < columns.size(); ++level) {
-            const QModelIndex index = m_source->index(r, columns.at(level));
-            QString text = index.data(Qt::DisplayRole).toString();
-            const QVariant check = index.data(Qt::CheckStateRole);
-            if (check.isValid())
-                text = check.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F");
+            QVariant key;
+            const QString text = GroupText(columns.at(level), m_source->index(r, columns.at(level)), key);
             TGroup*& child = children[node][text];
             if (!child) {
                 auto group = std::make_unique<TGroup>();
                 group->Parent = node;
                 group->Level = level;
-                group->Key = check.isValid() ? QVariant(text) : index.data(Qt::EditRole);
+                group->Key = key;
                 group->Caption = text;
                 child = group.get();
                 node->Groups.push_back(std::move(group));
@@ -124,7 +284,81 @@ void TGroupModel::Rebuild()
         m_place[size_t(r)] = {node, int(node->Rows.size())};
         node->Rows.push_back(r);
     }
+    FinishGroups(columns, sums);
+    endResetModel();
+    if (failed)
+        emit DatabaseModeFailed();
+}
 
+QString TGroupModel::GroupText(int column, const QModelIndex& index, QVariant& key) const
+{
+    const QVariant check = index.data(Qt::CheckStateRole);
+    if (check.isValid()) {
+        key = check.toInt() == Qt::Checked ? QStringLiteral("T") : QStringLiteral("F");
+        return key.toString();
+    }
+    key = index.data(Qt::EditRole);
+    Q_UNUSED(column);
+    return index.data(Qt::DisplayRole).toString();
+}
+
+void TGroupModel::BuildFromDatabase(const QList<int>& columns, TSums& sums)
+{
+    auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+    TDataset* dataset = model ? model->Dataset() : nullptr;
+    if (!dataset)
+        throw std::invalid_argument("the list is not a dataset's");
+    QStringList fields;
+    for (int c : columns) {
+        const TField* field = model->FieldOf(c);
+        if (!field || field->IsBlob())
+            throw std::invalid_argument("a grouped column is no column of the statement");
+        fields << field->FieldName();
+    }
+    if (!TDatasetGroups::Supports(*dataset, fields))
+        throw std::invalid_argument("a grouped column is no column of the statement");
+
+    const TSummaryPlan plan(*model, m_summaries);
+    const TDatasetGroups groups(*dataset);
+    QHash<TGroup*, QHash<QString, TGroup*>> children;
+    // One statement a level: the counts and sums of every level are the database's own.
+    for (int level = 0; level < columns.size(); ++level) {
+        for (const TDatasetGroups::TGroupRow& row : groups.Groups(fields.mid(0, level + 1), plan.Aggregates)) {
+            TGroup* node = m_root.get();
+            for (int l = 0; l <= level; ++l) {
+                const TField& field = *model->FieldOf(columns.at(l));
+                const QVariant& value = row.Keys.at(l);
+                const QString text = field.IsBoolean() ? QString(StoredTrue(value) ? u'T' : u'F')
+                                                       : field.DisplayTextOf(value);
+                TGroup*& child = children[node][text];
+                if (!child) {
+                    auto group = std::make_unique<TGroup>();
+                    group->Parent = node;
+                    group->Level = l;
+                    group->Key = field.IsBoolean() ? QVariant(text) : value;
+                    group->Caption = text;
+                    child = group.get();
+                    node->Groups.push_back(std::move(group));
+                    ++m_groupCount;
+                }
+                node = child;
+            }
+            if (!node->Values.contains(row.Keys.at(level))) {
+                node->Values << row.Keys.at(level);
+                if (node->Values.size() > MaxValuesPerGroup)
+                    throw std::invalid_argument("too many values show as one group");
+            }
+            node->Count += int(row.Rows);
+            if (level == 0)
+                m_root->Count += int(row.Rows);
+            if (!plan.Empty())
+                plan.Add(sums[node], row);
+        }
+    }
+}
+
+void TGroupModel::FinishGroups(const QList<int>& columns, const TSums& sums)
+{
     // Groups in the order of their values; then every group's caption with its count and summaries.
     std::vector<TGroup*> pending{m_root.get()};
     while (!pending.empty()) {
@@ -154,7 +388,84 @@ void TGroupModel::Rebuild()
             pending.push_back(group);
         }
     }
-    endResetModel();
+}
+
+size_t TGroupModel::ChildCount(const TGroup* node) const
+{
+    if (!node->Groups.empty())
+        return node->Groups.size();
+    return m_fromDatabase && node != m_root.get() ? size_t(node->Count) : node->Rows.size();
+}
+
+void TGroupModel::EnsureRead(TGroup* leaf) const
+{
+    if (!m_fromDatabase || leaf->RowsRead || leaf == m_root.get())
+        return;
+    leaf->RowsRead = true;
+    auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+    TDataset* dataset = model ? model->Dataset() : nullptr;
+    if (!dataset)
+        return;
+    QStringList fields;
+    QList<QVariantList> values;
+    for (const TGroup* node = leaf; node && node != m_root.get(); node = node->Parent) {
+        fields.prepend(model->FieldOf(m_columns.at(node->Level))->FieldName());
+        values.prepend(node->Values);
+    }
+    leaf->Read = TDatasetGroups(*dataset).Rows(fields, values);
+}
+
+void TGroupModel::ReadRows(const QModelIndex& group)
+{
+    if (!m_fromDatabase || !IsGroup(group))
+        return;
+    TGroup* node = Container(group)->Groups[size_t(group.row())].get();
+    if (!node->Groups.empty() || node->RowsRead)
+        return;
+    try {
+        EnsureRead(node);
+    } catch (...) {
+        node->RowsRead = false; // tried again when next shown
+        throw;
+    }
+    // Rows came or went since the groups were counted: the rows read are the ones shown.
+    const int shown = int(node->Read.size());
+    if (shown < node->Count) {
+        beginRemoveRows(group, shown, node->Count - 1);
+        node->Count = shown;
+        endRemoveRows();
+    } else if (shown > node->Count) {
+        beginInsertRows(group, node->Count, shown - 1);
+        node->Count = shown;
+        endInsertRows();
+    }
+    if (shown > 0 && columnCount() > 0) {
+        emit dataChanged(index(0, 0, group), index(shown - 1, columnCount() - 1, group));
+    }
+}
+
+QVariant TGroupModel::RowValue(const QModelIndex& index, const QString& name) const
+{
+    if (!index.isValid() || IsGroup(index))
+        return {};
+    auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+    TDataset* dataset = model ? model->Dataset() : nullptr;
+    const TField* field = dataset ? dataset->FindField(name) : nullptr;
+    if (!field)
+        return {};
+    if (!m_fromDatabase) {
+        const QModelIndex source = MapToSource(index);
+        return source.isValid() ? dataset->ValueAt(source.row(), field->Index()) : QVariant();
+    }
+    TGroup* leaf = Container(index);
+    try {
+        EnsureRead(leaf);
+    } catch (const std::exception& error) {
+        qWarning("The rows of a group could not be read: %s", error.what());
+    }
+    if (field->Kind() != TField::TKind::Data || size_t(index.row()) >= leaf->Read.size())
+        return {};
+    return leaf->Read[size_t(index.row())].at(size_t(field->Index()));
 }
 
 TGroupModel::TGroup* TGroupModel::Container(const QModelIndex& index) const
@@ -178,8 +489,7 @@ QModelIndex TGroupModel::index(int row, int column, const QModelIndex& parent) c
             return {}; // a data row has no children
         node = container->Groups[size_t(parent.row())].get();
     }
-    const size_t count = node->Groups.empty() ? node->Rows.size() : node->Groups.size();
-    if (size_t(row) >= count)
+    if (size_t(row) >= ChildCount(node))
         return {};
     return createIndex(row, column, node);
 }
@@ -197,14 +507,13 @@ QModelIndex TGroupModel::parent(const QModelIndex& child) const
 int TGroupModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid())
-        return int(m_root->Groups.empty() ? m_root->Rows.size() : m_root->Groups.size());
+        return int(ChildCount(m_root.get()));
     if (parent.column() != 0)
         return 0;
     TGroup* container = Container(parent);
     if (container->Groups.empty())
         return 0;
-    const TGroup* node = container->Groups[size_t(parent.row())].get();
-    return int(node->Groups.empty() ? node->Rows.size() : node->Groups.size());
+    return int(ChildCount(container->Groups[size_t(parent.row())].get()));
 }
 
 int TGroupModel::columnCount(const QModelIndex&) const
@@ -221,7 +530,7 @@ bool TGroupModel::hasChildren(const QModelIndex& parent) const
 
 QModelIndex TGroupModel::MapToSource(const QModelIndex& index) const
 {
-    if (!index.isValid() || !m_source || IsGroup(index))
+    if (!index.isValid() || !m_source || IsGroup(index) || m_fromDatabase)
         return {};
     return m_source->index(Container(index)->Rows[size_t(index.row())], index.column());
 }
@@ -254,6 +563,24 @@ QVariant TGroupModel::data(const QModelIndex& index, int role) const
             return {};
         }
     }
+    if (m_fromDatabase) {
+        auto* model = qobject_cast<TDatasetModel*>(m_source.data());
+        const TField* field = model ? model->FieldOf(index.column()) : nullptr;
+        if (!field)
+            return {};
+        TGroup* leaf = Container(index);
+        try {
+            EnsureRead(leaf);
+        } catch (const std::exception& error) {
+            // Painting cannot stop for a message; the view's expand reads with one.
+            qWarning("The rows of a group could not be read: %s", error.what());
+        }
+        if (size_t(index.row()) >= leaf->Read.size())
+            return {};
+        const QVariant value =
+            field->Kind() == TField::TKind::Data ? leaf->Read[size_t(index.row())].at(size_t(field->Index())) : QVariant();
+        return CellData(*field, value, role);
+    }
     return MapToSource(index).data(role);
 }
 
@@ -266,6 +593,8 @@ Qt::ItemFlags TGroupModel::flags(const QModelIndex& index) const
 {
     if (IsGroup(index))
         return Qt::ItemIsEnabled;
+    if (m_fromDatabase && index.isValid())
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable; // rows read for viewing, not the dataset's
     const QModelIndex source = MapToSource(index);
     return source.isValid() ? m_source->flags(source) : Qt::NoItemFlags;
 }

@@ -132,6 +132,11 @@ int main(int argc, char* argv[])
         clients.Close();
     });
     report("first page of the client grid", first, BestOf(runs, [&] { BareReadAll(db, page); }));
+    // For a profiler run of the first page alone.
+    if (qEnvironmentVariableIsSet("QUENVAR_BENCH_FIRST_PAGE_ONLY")) {
+        session.Release();
+        return 0;
+    }
 
     qint64 rows = 0;
     TDataset clients(session, QStringLiteral("Clients"));
@@ -159,9 +164,57 @@ int main(int argc, char* argv[])
         grid.GroupBy(city);
         QApplication::processEvents();
     });
-    report("group all rows by suburb", group, bareAll);
+    report("group all rows by suburb (all loaded)", group, bareAll);
     out << "  groups: " << grid.GroupRowCount() << "\n";
     grid.ClearGrouping();
+
+    // Rows read on demand: the database counts the groups (GROUP BY over the grid's statement) and a group's
+    // rows are read when it is opened. The bare side runs the same GROUP BY and reads its rows.
+    {
+        TDataset onDemand(session, QStringLiteral("Clients"));
+        open(onDemand);
+        TDatasetModel demandModel(&onDemand);
+        TDataGrid demandGrid;
+        demandGrid.resize(1200, 800);
+        demandGrid.SetModel(&demandModel);
+        demandGrid.show();
+        QApplication::processEvents();
+        int groups = 0;
+        const double byDatabase = BestOf(runs, [&] {
+            demandGrid.ClearGrouping();
+            demandGrid.GroupBy(city);
+            QApplication::processEvents();
+            demandGrid.View()->viewport()->repaint();
+            groups = demandGrid.GroupRowCount();
+        });
+        const double bareGroups = BestOf(runs, [&] {
+            TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+            TStatement statement(tr, QStringLiteral("SELECT CITY, COUNT(*) FROM CLIENTS GROUP BY CITY"));
+            statement.Execute();
+            QString cell;
+            while (statement.Next())
+                cell = statement.Value(0).toString() + statement.Value(1).toString();
+        });
+        report("group by suburb, loaded on demand", byDatabase, bareGroups);
+        out << "  groups: " << groups << ", rows read: " << demandGrid.LoadedRows() << "\n";
+        // The largest group opened: its rows read by its value, in the grid's order.
+        const QAbstractItemModel* view = demandGrid.View()->model();
+        int largest = 0;
+        for (int g = 1; g < view->rowCount(); ++g)
+            if (view->rowCount(view->index(g, 0)) > view->rowCount(view->index(largest, 0)))
+                largest = g;
+        const int largestRows = view->rowCount(view->index(largest, 0));
+        const double expand = BestOf(runs, [&] {
+            demandGrid.ClearGrouping();
+            demandGrid.GroupBy(city);
+            demandGrid.View()->expand(demandGrid.View()->model()->index(largest, 0));
+            QApplication::processEvents();
+            demandGrid.View()->viewport()->repaint();
+        });
+        report("  regroup and open the largest group", expand, byDatabase);
+        out << "  its rows: " << largestRows << "\n";
+        onDemand.Close();
+    }
 
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("clients.csv"));

@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QXmlStreamReader>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -147,6 +148,7 @@ private slots:
     void init();
     void cleanup();
     void GroupingAndSummaries();
+    void GroupsCountedByTheDatabase();
     void FilterRow_data();
     void FilterRow();
     void FilterRowInMemory();
@@ -161,6 +163,7 @@ private slots:
     void DoubleClickTellsTheClient();
     void IncrementalSearchReadsOn();
     void LayoutIsKeptPerForm();
+    void CheckBoxesFollowTheUsersChoice();
 
 private:
     std::unique_ptr<TTestDatabase> m_database;
@@ -234,7 +237,7 @@ void TstDataGrid::GroupingAndSummaries()
     QVERIFY(!expand->isVisible());
 
     m_grid->GroupBy(state);
-    QCOMPARE(m_grid->LoadedRows(), claims); // a grouped grid holds every row
+    QVERIFY(m_grid->LoadedRows() < claims); // read on demand, the database counts the groups
     const QAbstractItemModel* view = m_grid->View()->model();
     // The groups the database finds, in their order, with their counts and sums.
     QList<std::tuple<QString, int, QVariant>> expected;
@@ -279,8 +282,173 @@ void TstDataGrid::GroupingAndSummaries()
     m_grid->Ungroup(Column(*m_dataset, QStringLiteral("PAID")));
     QVERIFY(!expand->isVisible());
     QCOMPARE(expand->text(), QStringLiteral("Expand All"));
-    QCOMPARE(m_grid->View()->model()->rowCount(), claims);
+    QCOMPARE(m_grid->View()->model(), m_model.get());
+    QCOMPARE(m_grid->View()->model()->rowCount(), m_grid->LoadedRows());
     QVERIFY(!m_grid->Header()->isSectionHidden(state));
+
+    // With every row loaded the rows in memory are grouped, with the same groups and sums.
+    m_grid->LoadAllRecords();
+    m_grid->GroupBy(state);
+    QCOMPARE(m_grid->LoadedRows(), claims);
+    view = m_grid->View()->model();
+    for (int g = 0; g < expected.size(); ++g) {
+        const auto& [name, count, sum] = expected.at(g);
+        QCOMPARE(view->rowCount(view->index(g, 0)), count);
+        QCOMPARE(view->index(g, 0).data().toString(),
+                 QStringLiteral("CLAIM_STATE: %1 (%2)    Total %3").arg(name).arg(count).arg(Money(sum)));
+    }
+    m_grid->ClearGrouping();
+}
+
+void TstDataGrid::GroupsCountedByTheDatabase()
+{
+    // A few clients without a suburb, for the group of nulls; put back at the end (the practice is shared).
+    const QString withoutCity = QStringLiteral("CLIENT_PK IN (SELECT FIRST 4 CLIENT_PK FROM CLIENTS ORDER BY CLIENT_PK DESC)");
+    QList<std::pair<qint64, QVariant>> cities;
+    {
+        TTransaction tr(m_database->Db());
+        TStatement st(tr, QStringLiteral("SELECT CLIENT_PK, CITY FROM CLIENTS WHERE ") + withoutCity);
+        st.Execute();
+        while (st.Next())
+            cities.append({st.Value(0).toLongLong(), st.Value(1)});
+    }
+    Exec(m_database->Db(), QStringLiteral("UPDATE CLIENTS SET CITY = NULL WHERE ") + withoutCity);
+    const auto restore = qScopeGuard([&] {
+        for (const auto& [key, city] : cities)
+            Exec(m_database->Db(), QStringLiteral("UPDATE CLIENTS SET CITY = :CITY WHERE CLIENT_PK = :PK"),
+                 {{QStringLiteral("CITY"), city}, {QStringLiteral("PK"), key}});
+    });
+
+    Show(ClientsSql, 15);
+    const int city = Column(*m_dataset, QStringLiteral("CITY"));
+    const int active = Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT"));
+    const int amount = Column(*m_dataset, QStringLiteral("MAINTENANCE_AMOUNT"));
+    const QString cityCaption = m_model->headerData(city, Qt::Horizontal).toString();
+    m_grid->SetFooterSummaries({{amount, TSummaryKind::Sum, QStringLiteral("#,##0.00")},
+                                {0, TSummaryKind::Count, QStringLiteral("0 'clients'")}});
+    m_grid->SetGroupSummaries({{amount, TSummaryKind::Sum, QStringLiteral("'Due '#,##0.00")}});
+
+    // What the grid must show, straight from the database: groups nulls first, then by suburb in any case.
+    struct TExpected
+    {
+        QString City;
+        int Count;
+        QVariant Sum;
+        QList<qint64> Keys; // in the grid's order
+    };
+    const auto expect = [&](const QString& where, const QString& order) {
+        QList<TExpected> groups;
+        TTransaction tr(m_database->Db());
+        TStatement st(tr, QStringLiteral("SELECT CITY, COUNT(*), SUM(MAINTENANCE_AMOUNT) FROM CLIENTS C WHERE ") +
+                              where + QStringLiteral(" GROUP BY CITY"));
+        st.Execute();
+        while (st.Next())
+            groups.append({st.Value(0).toString(), st.Value(1).toInt(), st.Value(2), {}});
+        std::sort(groups.begin(), groups.end(), [](const TExpected& a, const TExpected& b) {
+            return a.City.isEmpty() != b.City.isEmpty() ? a.City.isEmpty()
+                                                         : a.City.compare(b.City, Qt::CaseInsensitive) < 0;
+        });
+        for (TExpected& group : groups) {
+            TStatement rows(tr, QStringLiteral("SELECT CLIENT_PK FROM CLIENTS C WHERE ") + where +
+                                    (group.City.isEmpty() ? QStringLiteral(" AND CITY IS NULL")
+                                                          : QStringLiteral(" AND CITY = :CITY")) +
+                                    QStringLiteral(" ORDER BY ") + order);
+            if (!group.City.isEmpty())
+                rows.SetParam(QStringLiteral("CITY"), group.City);
+            rows.Execute();
+            while (rows.Next())
+                group.Keys.append(rows.Value(0).toLongLong());
+        }
+        return groups;
+    };
+    const auto check = [&](const QList<TExpected>& groups) {
+        const QAbstractItemModel* view = m_grid->View()->model();
+        QCOMPARE(view->rowCount(), groups.size());
+        QCOMPARE(m_grid->GroupRowCount(), groups.size());
+        for (int g = 0; g < groups.size(); ++g) {
+            const TExpected& group = groups.at(g);
+            const QModelIndex index = view->index(g, 0);
+            QCOMPARE(index.data().toString(), QStringLiteral("%1: %2 (%3)    Due %4")
+                                                  .arg(cityCaption, group.City.isEmpty() ? QStringLiteral("(none)") : group.City)
+                                                  .arg(group.Count)
+                                                  .arg(Money(group.Sum)));
+            QCOMPARE(view->rowCount(index), group.Count);
+        }
+        // The first group (the clients without a suburb) and the last, opened: their rows in the grid's order.
+        for (int g : {0, int(groups.size()) - 1}) {
+            const QModelIndex index = view->index(g, 0);
+            m_grid->View()->expand(index);
+            QList<qint64> keys;
+            for (int r = 0; r < view->rowCount(index); ++r)
+                keys.append(view->index(r, 0, index).data(Qt::EditRole).toLongLong());
+            QCOMPARE(keys, groups.at(g).Keys);
+            QCOMPARE(view->index(0, city, index).data().toString(), groups.at(g).City);
+        }
+    };
+
+    const int clients = Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS"));
+    const int read = m_grid->LoadedRows(); // the first page, as the view filled itself
+    QVERIFY(read < clients);
+    m_grid->GroupBy(city);
+    QCOMPARE(m_grid->LoadedRows(), read); // no row read for the groups
+    QList<TExpected> groups = expect(QStringLiteral("1 = 1"), QStringLiteral("FAMILY_NAME, CLIENT_PK"));
+    QCOMPARE(groups.first().City, QString());
+    QCOMPARE(groups.first().Count, 4);
+    check(groups);
+    QCOMPARE(m_grid->FooterText(0), QStringLiteral("%1 clients").arg(clients));
+    QCOMPARE(m_grid->FooterText(amount),
+             Money(Scalar(m_database->Db(), QStringLiteral("SELECT SUM(MAINTENANCE_AMOUNT) FROM CLIENTS"))));
+
+    // A row opened in a group is the dataset's current row too, and a double-click chooses its client.
+    const QAbstractItemModel* view = m_grid->View()->model();
+    const QModelIndex last = view->index(view->rowCount() - 1, 0);
+    m_grid->View()->setCurrentIndex(view->index(0, 0, last));
+    QCOMPARE(m_dataset->FieldValue(QStringLiteral("CLIENT_PK")).toLongLong(), groups.last().Keys.first());
+    QSignalSpy chosen(m_grid.get(), &TDataGrid::ClientChosen);
+    emit m_grid->View()->doubleClicked(view->index(0, 2, last));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toLongLong(), groups.last().Keys.first());
+
+    // Sorted by the grid, then filtered by the database: groups, counts, sums and rows follow.
+    m_grid->View()->model()->sort(Column(*m_dataset, QStringLiteral("FAMILY_NAME")), Qt::DescendingOrder);
+    QCoreApplication::processEvents();
+    check(expect(QStringLiteral("1 = 1"), QStringLiteral("FAMILY_NAME DESC, CLIENT_PK")));
+    QVERIFY(m_model->SetFilter({{QStringLiteral("ACTIVE_CLIENT"), TDataset::TFilterCondition::Equal, QStringLiteral("TRUE")}}));
+    QCoreApplication::processEvents();
+    const QList<TExpected> filtered = expect(QStringLiteral("ACTIVE_CLIENT = 'T'"), QStringLiteral("FAMILY_NAME DESC, CLIENT_PK"));
+    QVERIFY(filtered.size() > 1);
+    check(filtered);
+    QCOMPARE(m_grid->FooterText(0), QStringLiteral("%1 clients").arg(Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE ACTIVE_CLIENT = 'T'"))));
+    QVERIFY(!m_dataset->AllFetched());
+
+    // Two levels: under each suburb its clients by the active flag, counted by the database as well.
+    QVERIFY(m_model->SetFilter({}));
+    m_grid->GroupBy(active);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_grid->GroupedColumns(), (QList<int>{city, active}));
+    QVERIFY(!m_dataset->AllFetched());
+    groups = expect(QStringLiteral("1 = 1"), QStringLiteral("FAMILY_NAME DESC, CLIENT_PK"));
+    QCOMPARE(view->rowCount(), groups.size());
+    for (int g = 0; g < groups.size(); ++g) {
+        const QModelIndex suburb = view->index(g, 0);
+        int sum = 0;
+        for (int a = 0; a < view->rowCount(suburb); ++a) {
+            const QModelIndex flag = view->index(a, 0, suburb);
+            QVERIFY(flag.data().toString().startsWith(m_model->headerData(active, Qt::Horizontal).toString() + u':'));
+            sum += view->rowCount(flag);
+        }
+        QCOMPARE(sum, groups.at(g).Count);
+    }
+    const QModelIndex flag = view->index(0, 0, view->index(groups.size() - 1, 0));
+    const bool on = flag.data().toString().contains(QStringLiteral(": T ("));
+    const int inGroup = Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS WHERE CITY = '%1' AND ACTIVE_CLIENT %2")
+                                  .arg(QString(groups.last().City).replace(u'\'', QStringLiteral("''")),
+                                       on ? QStringLiteral("= 'T'") : QStringLiteral("IS DISTINCT FROM 'T'")));
+    QCOMPARE(view->rowCount(flag), inGroup);
+    m_grid->View()->expand(flag);
+    for (int r = 0; r < view->rowCount(flag); ++r)
+        QCOMPARE(view->index(r, active, flag).data(Qt::CheckStateRole).toInt(), int(on ? Qt::Checked : Qt::Unchecked));
+    m_grid->ClearGrouping();
 }
 
 void TstDataGrid::FilterRow_data()
@@ -569,6 +737,16 @@ void TstDataGrid::LoadAllRecordsWarning()
     m_session->ForgetCatalogue();
     Show(QStringLiteral("SELECT * FROM %1 ORDER BY N").arg(table), 200);
     QVERIFY(m_grid->LoadedRows() < rows);
+    // Opening every group of rows read on demand warns alike, and reads no row of the list for it.
+    const int read = m_grid->LoadedRows();
+    m_grid->GroupBy(1);
+    m_grid->Action(QStringLiteral("ExpandAll1"))->trigger();
+    QCOMPARE(m_messages.Texts().contains(QString::fromLatin1(TDataGrid::LoadAllWarningText)), warned);
+    QVERIFY(m_grid->GroupsExpanded());
+    QCOMPARE(m_grid->View()->model()->rowCount(m_grid->View()->model()->index(0, 0)), rows);
+    QCOMPARE(m_grid->LoadedRows(), read);
+    m_grid->ClearGrouping();
+    m_messages.Clear();
     m_grid->Action(QStringLiteral("LoadAllRecords"))->trigger();
     QCOMPARE(m_messages.Texts().contains(QString::fromLatin1(TDataGrid::LoadAllWarningText)), warned);
     if (warned)
@@ -689,6 +867,47 @@ void TstDataGrid::LayoutIsKeptPerForm()
     QCOMPARE(m_grid->GroupedColumns(), QList<int>{Column(*m_dataset, QStringLiteral("CITY"))});
     QVERIFY(m_grid->Filtering());
     QCOMPARE(m_grid->Header()->sectionSize(1), 217);
+}
+
+void TstDataGrid::CheckBoxesFollowTheUsersChoice()
+{
+    // The window that hosts the grids keeps the user's choice; a grid takes it whenever it is shown.
+    QWidget window;
+    window.setProperty("CheckBoxesLeft", false);
+    m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
+    m_dataset->SetSql(ClientsSql);
+    m_dataset->Open();
+    m_model = std::make_unique<TDatasetModel>(m_dataset.get());
+    auto* grid = new TDataGrid(&window);
+    grid->SetModel(m_model.get());
+    grid->resize(900, 500);
+    window.resize(900, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    const int active = Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT"));
+    const QModelIndex cell = grid->View()->model()->index(0, active);
+    const QRect rect = grid->View()->visualRect(cell);
+    QVERIFY(!grid->CheckBoxesLeft());
+    QRect box = grid->CheckBoxRect(cell);
+    QVERIFY(box.isValid());
+    QVERIFY(qAbs(box.center().x() - rect.center().x()) <= 1);
+    QVERIFY(grid->CheckBoxRect(grid->View()->model()->index(0, Column(*m_dataset, QStringLiteral("CITY")))).isNull());
+
+    // A click on the box where it is painted ticks it.
+    const bool was = m_dataset->ValueAt(0, active).toString() == u"T";
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, box.center());
+    QTRY_COMPARE(cell.data(Qt::CheckStateRole).toInt(), int(was ? Qt::Unchecked : Qt::Checked));
+    m_dataset->Discard();
+
+    window.hide();
+    window.setProperty("CheckBoxesLeft", true);
+    window.show();
+    QCoreApplication::processEvents();
+    QVERIFY(grid->CheckBoxesLeft());
+    box = grid->CheckBoxRect(cell);
+    QVERIFY(box.right() < rect.center().x());
+    m_dataset->Close();
+    m_model.reset();
 }
 
 QTEST_MAIN(TstDataGrid)
