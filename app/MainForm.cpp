@@ -41,10 +41,12 @@
 #include "clients/ui/RecallCodesForm.h"
 #include "clients/ui/RecallsForm.h"
 #include "forms/BrowseForm.h"
+#include "forms/CustomBrowseForm.h"
 #include "forms/CodeLists.h"
 #include "forms/ExplorerForm.h"
 #include "forms/TableForm.h"
 #include "platform/Folders.h"
+#include "widgets/TDataGrid.h"
 #include "widgets/TRichTextEdit.h"
 
 #include <QAction>
@@ -302,6 +304,7 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
 
     ReadSettings();
     RefreshRecentList();
+    ShowQuickHints();
     BuildFolderMenus();
     ApplyVisibility();
     BuildNavigationTree();
@@ -1155,6 +1158,7 @@ void TfrmMain::OpenWorkArea(const QString& formName, const QString& instanceName
             open->FormShow();
             open->FormActivate();
         });
+        FollowGrid(open);
         m_centre->setCurrentWidget(open);
         m_formsList->setCurrentRow(m_workAreas.IndexOf(target));
         UpdateCommandStates();
@@ -1182,6 +1186,7 @@ void TfrmMain::OpenWorkArea(const QString& formName, const QString& instanceName
         m_centre->setCurrentWidget(form);
         form->FormShow();
         form->FormActivate();
+        FollowGrid(form);
         m_workAreas.Add(target);
         m_formsList->addItem(form->windowTitle());
         m_formsList->setCurrentRow(m_formsList->count() - 1);
@@ -1267,9 +1272,33 @@ bool TfrmMain::NavigatorEditing() const
     return dataset && dataset->IsEditing();
 }
 
+TDataGrid* TfrmMain::GroupedGrid() const
+{
+    const auto* browse = qobject_cast<const TfrmCustomBrowse*>(CurrentWorkArea());
+    return browse ? browse->Grid() : nullptr;
+}
+
+void TfrmMain::FollowGrid(TfrmCVBasicForm* form)
+{
+    // The grid's own menu expands and collapses too, and a new grouping starts collapsed: the main window's
+    // command is captioned from the grid each time. Queued, so the grid has changed before it is read.
+    const auto* browse = qobject_cast<const TfrmCustomBrowse*>(form);
+    TDataGrid* grid = browse ? browse->Grid() : nullptr;
+    if (!grid)
+        return;
+    const auto queuedOnce = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+    connect(grid, &TDataGrid::GroupingChanged, this, &TfrmMain::UpdateCommandStates, queuedOnce);
+    if (QAction* expand = grid->Action(QStringLiteral("ExpandAll1")))
+        connect(expand, &QAction::triggered, this, &TfrmMain::UpdateCommandStates, queuedOnce);
+}
+
 void TfrmMain::UpdateCommandStates()
 {
     TfrmCVBasicForm* form = CurrentWorkArea();
+    if (QAction* expand = m_commands.value(QStringLiteral("dxbExpandGroups"))) {
+        const TDataGrid* grid = GroupedGrid();
+        expand->setText(grid && grid->GroupsExpanded() ? QStringLiteral("Collapse All") : CaptionFor(expand->objectName()));
+    }
     TDataset* dataset = NavigatorDataset();
     const bool open = dataset && dataset->IsOpen();
     const bool editing = open && dataset->IsEditing();
@@ -1869,7 +1898,29 @@ void TfrmMain::PracticeSettingsChanged()
     // What the window read from the practice's settings at its start takes the saved values.
     m_dm.ReadPracticeOptions(*m_context.Settings);
     ReadPracticeSettings();
+    ShowQuickHints();
     ShowCurrentClient(true);
+}
+
+void TfrmMain::ShowQuickHints()
+{
+    // The two buttons run the practice's default quick form and quick report: their hints name them. While
+    // those screens are still to come, the hint says so beneath the name.
+    const QList<std::pair<const char*, const TSettingKey*>> buttons{
+        {"dxbQuickForms", &Setting::DefaultQuickForm}, {"dxbQuickReports", &Setting::DefaultQuickReport}};
+    for (const auto& [name, key] : buttons) {
+        QAction* action = Command(QString::fromLatin1(name));
+        if (!action)
+            continue;
+        const QString hint = m_context.Settings->ReadText(*key).trimmed();
+        action->setStatusTip(hint);
+        QStringList tip;
+        if (!hint.isEmpty())
+            tip << hint;
+        if (action->property("notBuilt").toBool())
+            tip << QString::fromLatin1(NotAvailableText);
+        action->setToolTip(tip.join(QLatin1Char('\n')));
+    }
 }
 
 void TfrmMain::ReadPracticeSettings()

@@ -39,6 +39,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TClientSelectGrid;
 class TConnection;
+class TDataGrid;
 class TDataset;
 class TLayoutStore;
 class TClientRules;
@@ -228,9 +229,13 @@ private:
     void ApplyLook();
     void ReadSettings();
     void ReadPracticeSettings();
+    void ShowQuickHints();
     void SelectProvider(const QString& providerNumber);
     QStringList MenuCaptions(const QString& menuName) const;
     void UpdateCommandStates();
+    // The grid the group commands work on in the current work area, if it has one.
+    TDataGrid* GroupedGrid() const;
+    void FollowGrid(TfrmCVBasicForm* form);
     void RunRouted(const QString& command);
     void Navigate(const std::function<void(TDataset&)>& move);
     void ClientStepped(bool (TDataset::*step)());

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <ctime>
+#include <unistd.h>
 
 namespace {
 
@@ -45,8 +47,47 @@ QStringList StartStatements(TConnection& db, const QString& tableSql)
     return statements;
 }
 
-int RunFull(const QString& settingsFolder)
+// Where the window process spends its start, on standard error: wall and processor time at each step since
+// the process began (run "bench_mainwin --full SETTINGS x" to see them).
+class TPhases
 {
+public:
+    void Mark(const char* step)
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const double wall = (now.tv_sec - m_start.tv_sec) * 1e3 + (now.tv_nsec - m_start.tv_nsec) / 1e6;
+        std::fprintf(stderr, "%-28s wall %8.1f ms   cpu %8.1f ms\n", step, wall, cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
+    }
+    timespec m_start = ProcessStart();
+
+private:
+    static timespec ProcessStart()
+    {
+        // The process's own start, from /proc, so that loading the libraries counts too.
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        QFile stat(QStringLiteral("/proc/self/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            return start;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        QFile uptime(QStringLiteral("/proc/uptime"));
+        if (fields.size() < 22 || !uptime.open(QIODevice::ReadOnly))
+            return start;
+        const double ticks = double(sysconf(_SC_CLK_TCK));
+        const double startedAgo = uptime.readAll().split(' ').value(0).toDouble() - fields.at(21).toDouble() / ticks;
+        const double nowSeconds = start.tv_sec + start.tv_nsec / 1e9 - startedAgo;
+        start.tv_sec = time_t(nowSeconds);
+        start.tv_nsec = long((nowSeconds - double(start.tv_sec)) * 1e9);
+        return start;
+    }
+};
+
+int RunFull(const QString& settingsFolder, TPhases& phases)
+{
+    phases.Mark("application made");
     TScriptedMessenger messages;
     TMessengerScope scope(messages);
     TSettings settings(TSettingsFolders::ForThisRun(settingsFolder));
@@ -54,6 +95,7 @@ int RunFull(const QString& settingsFolder)
     {
         TProgramStart start(settings, {});
         if (start.Run()) {
+            phases.Mark("data module started");
             TMainContext context;
             context.Data = &start.Data();
             context.Db = &start.Connection();
@@ -65,10 +107,14 @@ int RunFull(const QString& settingsFolder)
             context.ReportFolder = start.Folders().Report;
             context.DatabasePath = start.Connection().Params().Database;
             TfrmMain window(context);
+            phases.Mark("window made");
             window.AskPendingBatch = [](const QString&) { return TfrmMain::TPendingAnswer{}; };
             window.show();
+            phases.Mark("window shown");
             window.FirstShow();
+            phases.Mark("first show done");
             QCoreApplication::processEvents();
+            phases.Mark("painted");
             const QString counter = window.findChild<QLabel*>(QStringLiteral("dxbCounter"))->text();
             std::printf("READY %s\n", qPrintable(counter));
             std::fflush(stdout);
@@ -80,13 +126,16 @@ int RunFull(const QString& settingsFolder)
     return rc;
 }
 
-int RunBare(const QString& database, const QString& tableSql)
+int RunBare(const QString& database, const QString& tableSql, TPhases& phases)
 {
+    phases.Mark("application made");
     TConnectionParams params;
     params.Database = database;
     TConnection db(params);
     db.Open();
+    phases.Mark("attached");
     const QStringList statements = StartStatements(db, tableSql);
+    phases.Mark("statements listed");
     {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
         for (const QString& sql : statements) {
@@ -99,6 +148,7 @@ int RunBare(const QString& database, const QString& tableSql)
                     statement.Value(c);
         }
     }
+    phases.Mark("statements run");
     std::printf("READY\n");
     std::fflush(stdout);
     db.Close();
@@ -137,12 +187,16 @@ double TimeToReady(const QStringList& args, QString* line = nullptr)
 int main(int argc, char* argv[])
 {
     if (argc >= 4 && QByteArray(argv[1]) == "--full") {
+        TPhases phases;
+        phases.Mark("main");
         QApplication app(argc, argv);
-        return RunFull(QString::fromLocal8Bit(argv[2]));
+        return RunFull(QString::fromLocal8Bit(argv[2]), phases);
     }
     if (argc >= 4 && QByteArray(argv[1]) == "--bare") {
+        TPhases phases;
+        phases.Mark("main");
         QCoreApplication app(argc, argv);
-        return RunBare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return RunBare(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), phases);
     }
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);

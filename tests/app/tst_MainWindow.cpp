@@ -4,6 +4,7 @@
 #include "app/TProgramStart.h"
 #include "clients/ui/AddAddressForm.h"
 #include "clients/ui/SearchForm.h"
+#include "forms/CustomBrowseForm.h"
 #include "core/data/TDataset.h"
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
@@ -120,6 +121,8 @@ private slots:
     void SpellingWorksOnTheFirstEditor();
     void MissingPdfFormIsNamed();
     void NewAddressButtonAddsToTheAddressBook();
+    void QuickButtonsNameTheDefaults();
+    void GroupCommandFollowsTheGrid();
 
 private:
     TfrmMain* MakeWindow();
@@ -935,6 +938,81 @@ void TstMainWindow::NewAddressButtonAddsToTheAddressBook()
     newAddress->trigger();
     QCOMPARE(Count(m_start->Connection(), "SELECT COUNT(*) FROM ADDRESS_BOOK"), before + 1);
     QCOMPARE(Count(m_start->Connection(), "SELECT COUNT(*) FROM ADDRESS_BOOK WHERE FAMILY_NAME = 'Referrer'"), 1);
+}
+
+
+void TstMainWindow::QuickButtonsNameTheDefaults()
+{
+    MakeWindow();
+    // At start: the practice's defaults, and that the screens are still to come.
+    QCOMPARE(Action("dxbQuickForms")->statusTip(), QString("Hearing Aid Outcome Inventory"));
+    QCOMPARE(Action("dxbQuickReports")->statusTip(), QString("OHS Maintenance Due"));
+    QCOMPARE(Action("dxbQuickReports")->toolTip(), QString("OHS Maintenance Due\nNot available yet"));
+
+    // Saved options reach the running window.
+    TOptionsModel options(*m_settings, *m_start->Secrets(), m_start->UserRights(), &m_start->Connection(),
+                          *m_window);
+    options.Load();
+    QVERIFY(options.SetValue("QuickForm", "Tinnitus Handicap Inventory"));
+    QVERIFY(options.SetValue("QuickReport", "OHS Clients Fitted 5 Years Ago"));
+    QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QCOMPARE(Action("dxbQuickForms")->statusTip(), QString("Tinnitus Handicap Inventory"));
+    QCOMPARE(Action("dxbQuickForms")->toolTip(), QString("Tinnitus Handicap Inventory\nNot available yet"));
+    QCOMPARE(Action("dxbQuickReports")->statusTip(), QString("OHS Clients Fitted 5 Years Ago"));
+
+    options.Load();
+    QVERIFY(options.SetValue("QuickForm", "Hearing Aid Outcome Inventory"));
+    QVERIFY(options.SetValue("QuickReport", "OHS Maintenance Due"));
+    QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QCOMPARE(m_messages->Texts(), QStringList());
+}
+
+void TstMainWindow::GroupCommandFollowsTheGrid()
+{
+    // The pending claims list, grouped by client as a clinic would.
+    const QString quick = m_start->Folders().Report + "Quick Reports";
+    QVERIFY(QDir().mkpath(quick));
+    QFile sql(quick + "/Pending.sql");
+    QVERIFY(sql.open(QIODevice::WriteOnly));
+    sql.write("SELECT C.CLIENT_PK, CL.LIST_NAME, C.SERVICE_DATE, C.ITEM_TOTAL, C.CLAIM_PK FROM CLAIMS C\n"
+              "JOIN CLIENTS CL ON CL.CLIENT_PK = C.CLIENT_PK WHERE C.PENDING = 'T' ORDER BY CL.LIST_NAME\n");
+    sql.close();
+    TfrmMain* window = MakeWindow();
+    window->OpenWorkArea("frmPending");
+    auto* pending = qobject_cast<TfrmCustomBrowse*>(window->CurrentWorkArea());
+    QVERIFY2(pending, qPrintable(window->CurrentForm() + m_messages->Texts().join('|')));
+    TDataGrid* grid = pending->Grid();
+    QVERIFY(grid);
+    QAction* expand = Action("dxbExpandGroups");
+    QVERIFY(expand->isVisible());
+    grid->GroupBy(1);
+    QCoreApplication::processEvents();
+    QCOMPARE(expand->text(), QString("Expand All"));
+
+    // The main window's command, both ways.
+    expand->trigger();
+    QVERIFY(grid->GroupsExpanded());
+    QCOMPARE(expand->text(), QString("Collapse All"));
+    expand->trigger();
+    QVERIFY(!grid->GroupsExpanded());
+    QCOMPARE(expand->text(), QString("Expand All"));
+
+    // The grid's own menu: the main window's caption follows.
+    grid->Action("ExpandAll1")->trigger();
+    QCoreApplication::processEvents();
+    QCOMPARE(expand->text(), QString("Collapse All"));
+
+    // Another work area and back: the caption is this grid's again.
+    window->OpenWorkArea("frmSearch");
+    QCOMPARE(expand->text(), QString("Expand All"));
+    window->OpenWorkArea("frmPending");
+    QCOMPARE(expand->text(), QString("Collapse All"));
+
+    // No grouping left: "Expand All" again.
+    grid->ClearGrouping();
+    QCoreApplication::processEvents();
+    QCOMPARE(expand->text(), QString("Expand All"));
+    QCOMPARE(m_messages->Texts(), QStringList());
 }
 
 QTEST_MAIN(TstMainWindow)
