@@ -5,19 +5,14 @@
 
 TfrmEmployeeLetters::TfrmEmployeeLetters(const TFormContext& context, QWidget* parent)
     : TfrmLetterList(context, &context.Data->Industrial_Letters, QStringLiteral("TfrmEmployeeLetters"),
-                     QStringLiteral("CONTENT"), QStringLiteral("reContent"), true, parent)
+                     QStringLiteral("CONTENT"), QStringLiteral("reContent"), true,
+                     {{QStringLiteral("DESCRIPTION"), QStringLiteral("Outcome Classification")}}, parent)
 {
     setObjectName(QStringLiteral("frmEmployeeLetters"));
     setWindowTitle(QStringLiteral("Employee Letters"));
     SetHelpKeyword(QStringLiteral("Employee Letters"));
     // The classification is stored by the hearing test as a capital letter and found by it.
     TypeInCapitals({QStringLiteral("CLASSIFICATION")});
-}
-
-void TfrmEmployeeLetters::FormCreate()
-{
-    ShowColumns({{QStringLiteral("DESCRIPTION"), QStringLiteral("Outcome Classification")}});
-    TfrmLetterList::FormCreate();
 }
 
 void TfrmEmployeeLetters::AddCardRows(TRecordCard& card)

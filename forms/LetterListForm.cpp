@@ -18,8 +18,8 @@
 
 TfrmLetterList::TfrmLetterList(const TFormContext& context, TDataset* dataset, const QString& formClass,
                                const QString& letterField, const QString& letterName, bool withCard,
-                               QWidget* parent)
-    : TfrmBrowse(context, dataset, parent, formClass), m_letterField(letterField)
+                               const TColumns& columns, QWidget* parent)
+    : TfrmBrowse(context, nullptr, parent, formClass), m_letterField(letterField)
 {
     auto* split = new QSplitter(withCard ? Qt::Horizontal : Qt::Vertical, Body());
     split->setObjectName(QStringLiteral("Splitter1"));
@@ -52,6 +52,10 @@ TfrmLetterList::TfrmLetterList(const TFormContext& context, TDataset* dataset, c
         split->setStretchFactor(1, 2);
     }
     Body()->layout()->addWidget(split);
+    // The list's columns are settled before the grid first reads them.
+    if (dataset && !columns.isEmpty())
+        ShowColumns(*dataset, columns);
+    SetGridDataset(dataset);
 }
 
 void TfrmLetterList::FormCreate()
@@ -97,28 +101,21 @@ void TfrmLetterList::FormCreate()
     connect(dataset, &TDataset::Opened, m_letter, [this] { ShowLetterTop(); });
 }
 
-void TfrmLetterList::ShowColumns(const QList<QPair<QString, QString>>& columns)
+void TfrmLetterList::ShowColumns(TDataset& dataset, const TColumns& columns)
 {
-    TDataset* dataset = GridDataset();
-    if (!dataset)
-        return;
+    // The fields exist once the dataset is open, and what is set on them stays with them.
     RunGuarded([&] {
-        // The fields exist once the dataset is open; what is set on them stays with them after reopening,
-        // and the list takes its columns when it is opened again.
-        const bool wasOpen = dataset->IsOpen();
-        if (!wasOpen)
-            dataset->Open();
+        if (!dataset.IsOpen())
+            dataset.Open();
         QStringList order;
         for (const auto& [name, caption] : columns) {
             order << name;
-            if (TField* field = dataset->FindField(name);
-                field && field->DisplayLabel() == field->FieldName())
+            if (TField* field = dataset.FindField(name); field && field->DisplayLabel() == field->FieldName())
                 field->SetDisplayLabel(caption);
         }
-        for (int i = 0; i < dataset->FieldCount(); ++i)
-            dataset->Field(i).SetVisible(order.contains(dataset->Field(i).FieldName(), Qt::CaseInsensitive));
-        dataset->SetFieldOrder(order);
-        dataset->Close();
+        for (int i = 0; i < dataset.FieldCount(); ++i)
+            dataset.Field(i).SetVisible(order.contains(dataset.Field(i).FieldName(), Qt::CaseInsensitive));
+        dataset.SetFieldOrder(order);
     });
 }
 

@@ -21,12 +21,16 @@ public:
     // The shade of the card and of the letter's paper while the row is not edited.
     static inline const QColor ReadOnlyColour = QColor(0xEC, 0xEC, 0xEC);
 
+    // Which columns the list shows: the field and its caption, in order (a caption the practice's label files
+    // give the column stays); all of them when none are given.
+    using TColumns = QList<QPair<QString, QString>>;
+
     // `letterField` is the blob the letter is kept in; `letterName` the editor's objectName. With a card the
     // list sits at the left and the card above the letter at the right; without, the letter is under the
     // list.
     TfrmLetterList(const TFormContext& context, TDataset* dataset, const QString& formClass,
                    const QString& letterField, const QString& letterName, bool withCard,
-                   QWidget* parent = nullptr);
+                   const TColumns& columns = {}, QWidget* parent = nullptr);
 
     TRichTextEdit* Letter() const { return m_letter; }
     TRecordCard* Card() const { return m_card; }
@@ -42,15 +46,13 @@ protected:
     static TCardRow CardRow(const QString& field, const QString& caption);
     // Where typing starts on a new row: the card's first row, or the list when there is no card.
     virtual void FocusNewRow();
-    // The list shows only these columns (field, caption), in this order; a caption the practice's label
-    // files give the column stays. Call before the dataset is opened for the screen.
-    void ShowColumns(const QList<QPair<QString, QString>>& columns);
     // The card's text editors of these fields turn what is typed into capitals (codes and names that are
     // matched as they are stored).
     void TypeInCapitals(const QStringList& fields);
 
 private:
     void ShowLetterTop();
+    void ShowColumns(TDataset& dataset, const TColumns& columns);
     void TakeLostContent();
 
     QString m_letterField;

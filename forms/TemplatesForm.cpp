@@ -5,18 +5,13 @@
 
 TfrmTemplates::TfrmTemplates(const TFormContext& context, QWidget* parent)
     : TfrmLetterList(context, &context.Data->Templates, QStringLiteral("TfrmTemplates"),
-                     QStringLiteral("TEMPLATE_TEXT"), QStringLiteral("reTemplateText"), true, parent)
+                     QStringLiteral("TEMPLATE_TEXT"), QStringLiteral("reTemplateText"), true,
+                     {{QStringLiteral("TEMPLATE_NAME"), QStringLiteral("Template Name")}}, parent)
 {
     setObjectName(QStringLiteral("frmTemplates"));
     setWindowTitle(QStringLiteral("Templates"));
     SetHelpKeyword(QStringLiteral("Templates"));
     TypeInCapitals({QStringLiteral("TEMPLATE_NAME")});
-}
-
-void TfrmTemplates::FormCreate()
-{
-    ShowColumns({{QStringLiteral("TEMPLATE_NAME"), QStringLiteral("Template Name")}});
-    TfrmLetterList::FormCreate();
 }
 
 void TfrmTemplates::AddCardRows(TRecordCard& card)

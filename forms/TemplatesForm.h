@@ -11,6 +11,5 @@ public:
     TfrmTemplates(const TFormContext& context, QWidget* parent = nullptr);
 
 protected:
-    void FormCreate() override;
     void AddCardRows(TRecordCard& card) override;
 };

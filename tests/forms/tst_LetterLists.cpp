@@ -11,6 +11,7 @@
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 #include "widgets/TDataGrid.h"
+#include "widgets/TGridHeader.h"
 #include "widgets/TRecordCard.h"
 #include "widgets/TRichTextEdit.h"
 
@@ -120,6 +121,8 @@ void TstLetterLists::LetterFollowsTheRowState()
     QCOMPARE(model->columnCount(), 1);
     QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), listCaption);
     QCOMPARE(model->rowCount(), 2);
+    QCoreApplication::processEvents();
+    QVERIFY(screen->Grid()->Header()->stretchLastSection());
     for (const QString& field : cardRows)
         QVERIFY2(screen->Card()->IsRowVisible(field), qPrintable(field));
     // The navigator and its editing buttons come with the spelling and word-processor commands.
