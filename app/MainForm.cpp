@@ -36,6 +36,8 @@
 #include "core/ui/TLayoutStore.h"
 #include "devices/ui/DevicesForm.h"
 #include "devices/ui/FittingsForm.h"
+#include "forms/EmployeeLettersForm.h"
+#include "forms/TemplatesForm.h"
 #include "clients/ui/DocumentsForm.h"
 #include "clients/ui/NotesForm.h"
 #include "clients/ui/RecallCodesForm.h"
@@ -95,6 +97,16 @@ namespace {
 const char* NotAvailableText = "Not available yet";
 const char* SaveOrCancelText = "Save or cancel changes to the data first!";
 const char* NotVisibleText = "This client is not visible in the current View!";
+
+// A work area with work of its own that no dataset holds (a template file being edited) answers CloseQuery:
+// false keeps it open. Work areas without it close.
+bool MayClose(TfrmCVBasicForm* form)
+{
+    bool may = true;
+    if (form->metaObject()->indexOfMethod("CloseQuery()") >= 0)
+        QMetaObject::invokeMethod(form, "CloseQuery", Qt::DirectConnection, Q_RETURN_ARG(bool, may));
+    return may;
+}
 
 // Captions of the commands whose caption differs from their name.
 QString CaptionFor(const QString& name)
@@ -235,6 +247,11 @@ TfrmMain::TfrmMain(const TMainContext& context, QWidget* parent)
                      [this](QWidget* parent) { return new TfrmRecalls(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmRecallCodes"),
                      [this](QWidget* parent) { return new TfrmRecallCodes(FormContext(), parent); });
+    // The letter lists: employee letters and templates, in place of their plain code lists.
+    RegisterWorkArea(QStringLiteral("frmEmployeeLetters"),
+                     [this](QWidget* parent) { return new TfrmEmployeeLetters(FormContext(), parent); });
+    RegisterWorkArea(QStringLiteral("frmTemplates"),
+                     [this](QWidget* parent) { return new TfrmTemplates(FormContext(), parent); });
     RegisterWorkArea(QStringLiteral("frmDocuments"),
                      [this](QWidget* parent) { return new TfrmDocuments(FormContext(), parent); });
     // Administration: the user manager, the options and the default values.
@@ -1219,6 +1236,8 @@ void TfrmMain::CloseWorkArea(TfrmCVBasicForm* form, bool quiet)
         ShowMessageBox(QString::fromLatin1(SaveOrCancelText), TMessageKind::Warning, false, TAlignment::Centre);
         return;
     }
+    if (!m_shuttingDown && !MayClose(form))
+        return;
     const QString name = form->objectName();
     const bool wasCurrent = name.compare(m_currentForm, Qt::CaseInsensitive) == 0;
     if (!m_shuttingDown) {
@@ -2298,6 +2317,12 @@ bool TfrmMain::CloseQuery()
         m_resetPreferences = false;
         return false;
     }
+    // A work area holding work no dataset keeps (a template file being edited) may keep the program open.
+    for (const QString& name : m_workAreas.Names())
+        if (TfrmCVBasicForm* form = WorkArea(name); form && !MayClose(form)) {
+            m_resetPreferences = false;
+            return false;
+        }
     // Whatever is still being edited elsewhere is saved now; a row that cannot be saved keeps the program
     // open, with the reason shown, rather than being lost at the exit.
     for (TDataset* dataset : m_dm.Datasets()) {

@@ -241,6 +241,52 @@ void TDemoPractice::Build()
         TStatement(tr, "UPDATE OR INSERT INTO RECALLS_CODE (CODE, DESCRIPTION, RECALL_AFTER, PERIOD) "
                        "VALUES ('ANNUAL', 'Annual review', 12, 'M') MATCHING (CODE)")
             .Execute();
+        // A few letter texts, so that the letter lists and the templates have something to show.
+        TStatement letter(tr,
+                          "UPDATE OR INSERT INTO INDUSTRIAL_LETTERS (CLASSIFICATION, DESCRIPTION, CONTENT) "
+                          "VALUES (:CLASS, :DESCRIPTION, :CONTENT) MATCHING (CLASSIFICATION)");
+        const char* letters[][3] = {
+            {"A", "Loss at 4 kHz beyond the age allowance",
+             "Your hearing at 4 kHz is poorer than expected for your age, a pattern often caused by noise. "
+             "Please wear your hearing protection whenever you are in noisy areas."},
+            {"B", "Shift at 3 or 4 kHz since the baseline",
+             "Your hearing at 3 to 4 kHz has changed since your baseline test. We recommend a review of your "
+             "hearing protection and a further test in three months."},
+            {"C", "Shift at 0.5 to 2 kHz since the baseline",
+             "Your hearing in the speech frequencies has changed since your baseline test. Please see your "
+             "doctor for a medical assessment."},
+            {"D", "Loss beyond the limits at other frequencies",
+             "Your hearing is outside the normal limits. A full diagnostic assessment is recommended."},
+            {"N", "Within the limits", "Your hearing is within normal limits. Keep protecting it at work."},
+        };
+        const QString rtf =
+            QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs22 %1\\par}");
+        for (const auto& [code, description, text] : letters)
+            letter.Bind("CLASS", code)
+                .Bind("DESCRIPTION", description)
+                .Bind("CONTENT", rtf.arg(QString::fromLatin1(text)))
+                .Execute();
+        TStatement textTemplate(
+            tr, "UPDATE OR INSERT INTO TEMPLATES (TEMPLATE_NAME, TEMPLATE_TYPE, TEMPLATE_TEXT) "
+                "VALUES (:NAME, :TYPE, :TEXT) MATCHING (TEMPLATE_NAME, TEMPLATE_TYPE)");
+        const char* templates[][3] = {
+            {"APPOINTMENT REMINDER", "L",
+             "Dear [TITLE_NAME],\\par\\par This is a reminder of your hearing appointment. "
+             "Please call us if you cannot attend."},
+            {"HEARING AID CARE", "N",
+             "Cleaned the aids and replaced the wax guards. "
+             "Reminded [GIVEN_NAME] to keep the aids dry."},
+            {"HEARING AIDS ARRIVED", "L",
+             "Dear [TITLE_NAME],\\par\\par Your new hearing aids have arrived. "
+             "Please ring us to arrange the fitting."},
+            {"NORMAL HEARING", "R",
+             "Hearing thresholds are within normal limits in both ears ([PERCENT_LOSS]% loss)."},
+        };
+        for (const auto& [name, type, text] : templates)
+            textTemplate.Bind("NAME", name)
+                .Bind("TYPE", type)
+                .Bind("TEXT", rtf.arg(QString::fromLatin1(text)))
+                .Execute();
         TStatement person(tr,
                           "UPDATE OR INSERT INTO AUTHORISED_PERSONS (NAME) VALUES (:NAME) MATCHING (NAME)");
         for (const QString& name : authorised)

@@ -358,6 +358,18 @@ void TfrmCustomExplorer::CancelTemplate()
     RunGuarded([this] { PreviewReport(); });
 }
 
+bool TfrmCustomExplorer::CloseQuery()
+{
+    if (!m_editing)
+        return true;
+    if (m_preview->document()->isModified() &&
+        !AskChoice(QStringLiteral("Discard changes?"), TMessageKind::Question, QStringLiteral("&OK;&Cancel"),
+                   TAlignment::Centre))
+        return false;
+    CancelTemplate();
+    return true;
+}
+
 void TfrmCustomExplorer::FormShow()
 {
     TfrmCVBasicForm::FormShow();

@@ -50,6 +50,10 @@ public:
     bool IsEditingTemplate() const { return m_editing; }
     QString EditedPath() const { return m_editPath; }
 
+    // Closing while a template is edited: changes are discarded only when the user agrees ("Discard
+    // changes?"); false (Cancel) keeps the explorer open with the template still in the editor. The main
+    // window asks any work area that has this before it closes it or ends the program.
+    Q_INVOKABLE bool CloseQuery();
     void FormShow() override;
     bool CanPerform(TOperation operation, const QString& command) const override;
     void Perform(TOperation operation, const QString& command) override;

@@ -44,6 +44,7 @@ private slots:
     void ExplorerModifiesAnRtfTemplate();
     void ExplorerMakesANewTemplate();
     void ExplorerAsksTheSupervisorPassword();
+    void ExplorerAsksBeforeAnEditIsLost();
     void TagsOfferTheTableList();
     void BinaryImportFileIsRefused();
 
@@ -425,6 +426,43 @@ void TstTemplates::ExplorerAsksTheSupervisorPassword()
     m_f->Messages.Answer(QStringLiteral("wrong"));
     QVERIFY(!form.NewReport());
     QVERIFY(!form.IsEditingTemplate());
+}
+
+void TstTemplates::ExplorerAsksBeforeAnEditIsLost()
+{
+    const QString reports = Dir() + QStringLiteral("/Reports");
+    Write(reports + "/Welcome.rtf", "{\\rtf1\\ansi Welcome\\par}");
+    TfrmExplorer form(Context());
+    form.FormShow();
+    QVERIFY(form.Select(reports + "/Welcome.rtf"));
+
+    // An edit that changed nothing is left without a question.
+    QVERIFY(form.ModifyReport());
+    QVERIFY(form.CloseQuery());
+    QVERIFY(!form.IsEditingTemplate());
+    QVERIFY(m_f->Messages.Records().isEmpty());
+
+    // Cancel keeps the explorer open with the change still in the editor; OK discards it.
+    QVERIFY(form.ModifyReport());
+    auto* preview = form.findChild<TRichTextEdit*>(QStringLiteral("rePreview"));
+    preview->insertPlainText(QStringLiteral("Changed. "));
+    m_f->Messages.Press(QStringLiteral("&Cancel"));
+    QVERIFY(!form.CloseQuery());
+    QCOMPARE(m_f->Messages.Texts(), QStringList{QStringLiteral("Discard changes?")});
+    QVERIFY(form.IsEditingTemplate());
+    QVERIFY(preview->toPlainText().contains(QLatin1String("Changed.")));
+    m_f->Messages.Press(QStringLiteral("&OK"));
+    QVERIFY(form.CloseQuery());
+    QVERIFY(!form.IsEditingTemplate());
+    QVERIFY(!Read(reports + "/Welcome.rtf").contains("Changed."));
+
+    // A new template not yet named asks the same.
+    QVERIFY(form.NewReport());
+    preview->insertPlainText(QStringLiteral("Draft"));
+    m_f->Messages.Press(QStringLiteral("&Cancel"));
+    QVERIFY(!form.CloseQuery());
+    QVERIFY(form.IsEditingTemplate());
+    QCOMPARE(m_f->Messages.PendingAnswers(), 0);
 }
 
 void TstTemplates::TagsOfferTheTableList()
