@@ -10,11 +10,43 @@
 #include "widgets/TRecordCard.h"
 #include "widgets/TRichTextEdit.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTreeWidget>
+
+namespace {
+
+// The main window's word-processor commands and the letter editor's own actions they stand for.
+const char* const WordActions[][2] = {
+    {"dxbCut", "actCut"},
+    {"dxbCopy", "actCopy"},
+    {"dxbPaste", "actPaste"},
+    {"dxbAlignLeft", "actAlignLeft"},
+    {"dxbAlignCenter", "actAlignCentre"},
+    {"dxbAlignRight", "actAlignRight"},
+    {"dxbAlignJustify", "actJustify"},
+    {"dxbBold", "actBold"},
+    {"dxbItalic", "actItalic"},
+    {"dxbUnderline", "actUnderline"},
+    {"dxbSuperscript", "actSuperscript"},
+    {"dxbBullets", "actBullets"},
+    {"dxbNumbering", "actNumbering"},
+    {"dxbIndent", "actIndent"},
+    {"dxbOutdent", "actOutdent"},
+    {"dxbSelectAll", "actSelectAll"},
+    {"dxbUndo", "actUndo"},
+    {"dxbRedo", "actRedo"},
+    {"dxbFontName", "actFont"},
+    {"dxbFontSize", "actFont"},
+    {"dxbFontColour", "actFontColour"},
+    {"dxbHighlightColour", "actHighlightColour"},
+    {"dxbPageMenu", "actPageSetup"},
+};
+
+} // namespace
 
 TfrmLetterList::TfrmLetterList(const TFormContext& context, TDataset* dataset, const QString& formClass,
                                const QString& letterField, const QString& letterName, bool withCard,
@@ -197,8 +229,21 @@ void TfrmLetterList::FocusNewRow()
         Grid()->View()->setFocus();
 }
 
+QAction* TfrmLetterList::WordAction(const QString& command) const
+{
+    for (const auto& [name, action] : WordActions)
+        if (command == QLatin1String(name))
+            return m_letter->Action(QString::fromLatin1(action));
+    return nullptr;
+}
+
 bool TfrmLetterList::CanPerform(TOperation operation, const QString& command) const
 {
+    // The letter's own actions know when they apply: editing ones only while its row is edited.
+    if (operation == TOperation::WordProcessor) {
+        const QAction* action = WordAction(command);
+        return action && action->isEnabled();
+    }
     if (operation == TOperation::Spelling || operation == TOperation::Thesaurus) {
         // A letter being edited, or one that may be: the check puts its row into edit first.
         if (m_letter->IsEditing())
@@ -211,7 +256,10 @@ bool TfrmLetterList::CanPerform(TOperation operation, const QString& command) co
 
 void TfrmLetterList::Perform(TOperation operation, const QString& command)
 {
-    if (operation == TOperation::Spelling)
+    if (operation == TOperation::WordProcessor) {
+        if (QAction* action = WordAction(command); action && action->isEnabled())
+            action->trigger();
+    } else if (operation == TOperation::Spelling)
         m_letter->CheckSpelling();
     else if (operation == TOperation::Thesaurus)
         m_letter->ShowThesaurus();

@@ -5,6 +5,7 @@
 
 #include <QColor>
 
+class QAction;
 class TRichTextEdit;
 class TRichTextLink;
 
@@ -52,6 +53,8 @@ protected:
 
 private:
     void ShowLetterTop();
+    // The letter editor's action a word-processor command of the main window stands for; null for none.
+    QAction* WordAction(const QString& command) const;
     void ShowColumns(TDataset& dataset, const TColumns& columns);
     void TakeLostContent();
 

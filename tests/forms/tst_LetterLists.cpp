@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTreeWidget>
 
 // The employee letters and the database templates: lists whose rows carry a letter in the rich-text
@@ -172,6 +173,24 @@ void TstLetterLists::TemplateWrittenOnTheCardIsStored()
     QVERIFY(TRtfReader::LooksLikeRtf(stored));
     QVERIFY(stored.contains("Your review is due."));
     QVERIFY(stored.contains("Please ring us for a time."));
+
+    // The main window's word-processor commands work on the letter while its row is edited.
+    const QString bold = QStringLiteral("dxbBold");
+    QVERIFY(!screen->CanPerform(TOperation::WordProcessor, bold));
+    QVERIFY(screen->CanPerform(TOperation::WordProcessor, QStringLiteral("dxbSelectAll")));
+    QVERIFY(!screen->CanPerform(TOperation::WordProcessor, QStringLiteral("dxbTableMenu")));
+    templates.Edit();
+    screen->Perform(TOperation::WordProcessor, QStringLiteral("dxbSelectAll"));
+    QVERIFY(screen->CanPerform(TOperation::WordProcessor, bold));
+    screen->Perform(TOperation::WordProcessor, bold);
+    templates.Post();
+    QTextDocument read;
+    TRtfReader::Read(
+        Scalar("SELECT TEMPLATE_TEXT FROM TEMPLATES WHERE TEMPLATE_NAME = 'REVIEW'").toString().toUtf8(),
+        read);
+    QTextCursor first(&read);
+    first.setPosition(2);
+    QVERIFY(first.charFormat().fontWeight() >= QFont::Bold);
 
     // A new template: its name typed in capitals, its type chosen from the list.
     templates.Insert();
