@@ -1082,6 +1082,8 @@ bool TDataGrid::Print(bool administrator, const QRect& mainWindow, bool mainWind
 {
     return RunGuarded([&] {
         CheckPrintAllowed(administrator);
+        // The printout is the whole table, as the export is.
+        FetchAllRows();
         GroupInMemory();
         const std::unique_ptr<QTextDocument> document = PrintDocument(windowTitle());
         QPrinter printer(QPrinter::HighResolution);
@@ -1118,8 +1120,8 @@ bool TDataGrid::Export(TExportFormat format, const QString& fileName, bool admin
                 ExportQuery(format, dataset->Session().ReadTransaction(), dataset->EffectiveSelect().Text(),
                             dataset->EffectiveParams(), fileName, dataset->Name());
             } else {
-                if (ExportFormatInfo(format).FromQuery)
-                    FetchAllRows();
+                // A file of the table holds every row, not only the rows read so far.
+                FetchAllRows();
                 // Every group's rows are written: one read of them all, not one statement a group.
                 GroupInMemory();
                 if (ExportFormatInfo(format).FromQuery && !m_groupColumns.isEmpty()) {

@@ -768,6 +768,14 @@ void TstDataGrid::ExportWritesWhatTheGridHolds()
     QCOMPARE(m_messages.Texts(), QStringList{QString::fromLatin1(ExportNotAllowedText)});
     QVERIFY(!QFile::exists(csv));
 
+    // The view formats of a grid reading on demand write every row, not only the rows read so far.
+    QVERIFY(!m_dataset->AllFetched());
+    const QString text = dir.filePath(QStringLiteral("clients.txt"));
+    QVERIFY(m_grid->Export(TExportFormat::Text, text, true));
+    QFile plain(text);
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    QVERIFY(plain.readAll().count('\n') >= Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS")));
+
     // The CSV of a filtered grid holds the filtered rows only, every one of them, not just those read.
     m_grid->SetFiltering(true);
     QVERIFY(m_grid->SetColumnFilter(Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT")), QStringLiteral("TRUE")));
