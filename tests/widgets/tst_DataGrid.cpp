@@ -770,9 +770,9 @@ void TstDataGrid::ExportWritesWhatTheGridHolds()
 
     // The view formats of a grid reading on demand write every row, not only the rows read so far.
     QVERIFY(!m_dataset->AllFetched());
-    const QString text = dir.filePath(QStringLiteral("clients.txt"));
-    QVERIFY(m_grid->Export(TExportFormat::Text, text, true));
-    QFile plain(text);
+    const QString plainName = dir.filePath(QStringLiteral("clients.txt"));
+    QVERIFY(m_grid->Export(TExportFormat::Text, plainName, true));
+    QFile plain(plainName);
     QVERIFY(plain.open(QIODevice::ReadOnly));
     QVERIFY(plain.readAll().count('\n') >= Count(QStringLiteral("SELECT COUNT(*) FROM CLIENTS")));
 
