@@ -161,16 +161,7 @@ void TfrmLetterList::TypeInCapitals(const QStringList& fields)
             auto* edit = qobject_cast<QLineEdit*>(editor->Widget());
             if (!edit || !fields.contains(row.FieldName))
                 return editor;
-            QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-                const QString upper = text.toUpper();
-                if (upper == text)
-                    return;
-                const int cursor = edit->cursorPosition();
-                edit->setText(upper);
-                edit->setCursorPosition(cursor);
-                // The card's editor writes what is edited: it writes the capitals after the text as typed.
-                emit edit->textEdited(upper);
-            });
+            KeepUpperCase(edit);
             return editor;
         });
 }

@@ -30,6 +30,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+void KeepUpperCase(QLineEdit* edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+        emit edit->textEdited(upper);
+    });
+}
+
 void FollowCurrentRow(TDataset& dataset, QObject* receiver, const std::function<void()>& show)
 {
     QObject::connect(&dataset, &TDataset::CurrentChanged, receiver, show);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QAction;
+class QLineEdit;
 class QObject;
 class QTextDocument;
 class QTreeWidget;
@@ -56,6 +57,10 @@ public:
 // state change or a change to the current row itself. A card editor, the card's own or a screen's, keeps
 // in step with its dataset through this; the connections end with receiver.
 void FollowCurrentRow(TDataset& dataset, QObject* receiver, const std::function<void()>& show);
+
+// Keeps a text editor's text in capitals as it is typed (codes, serial numbers, names shown in capitals).
+// The capitals are announced again through textEdited, so an editor that writes on that signal writes them.
+void KeepUpperCase(QLineEdit* edit);
 
 // Makes a row's editor bound to the dataset. The card's default makes the editors below through the
 // dataset's fields; data links plug in here in their place.

@@ -5,6 +5,7 @@
 #include "core/dm/TdmData.h"
 #include "core/messages/TMessenger.h"
 #include "widgets/TDateEdit.h"
+#include "widgets/TRecordCard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,24 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-
-// Text typed into these rows is kept in capitals as it is typed.
-void KeepUpperCase(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper != text) {
-            const int cursor = edit->cursorPosition();
-            edit->setText(upper);
-            edit->setCursorPosition(cursor);
-        }
-    });
-}
-
-} // namespace
 
 TfrmAddClient::TfrmAddClient(TdmData& dm, QWidget* parent)
     : TfrmAddClient(dm,

@@ -93,18 +93,4 @@ void TListEditor::Write(const QVariant& value)
     Show();
 }
 
-void KeepUpperCase(QLineEdit* edit)
-{
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = edit->cursorPosition();
-        edit->setText(upper);
-        edit->setCursorPosition(cursor);
-        // The card's editor writes on this signal: it writes the capitals.
-        emit edit->textEdited(upper);
-    });
-}
-
 } // namespace DeviceEditors

@@ -43,7 +43,4 @@ private:
     bool m_writing = false;
 };
 
-// A text row kept in capitals as it is typed (serial numbers, device codes).
-void KeepUpperCase(QLineEdit* edit);
-
 } // namespace DeviceEditors

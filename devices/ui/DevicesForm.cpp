@@ -51,7 +51,7 @@ TfrmDevices::TfrmDevices(const TFormContext& context, QWidget* parent)
             return std::make_unique<TListEditor>(dataset, row, parent);
         std::unique_ptr<TCardEditor> editor = DefaultCardEditorFactory()(row, dataset, parent);
         if (auto* edit = qobject_cast<QLineEdit*>(editor->Widget()); edit && row.FieldName == u"DEVICE_CODE")
-            DeviceEditors::KeepUpperCase(edit);
+            KeepUpperCase(edit);
         return editor;
     });
 }

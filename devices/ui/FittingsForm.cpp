@@ -213,7 +213,7 @@ TfrmFittings::TfrmFittings(const TFormContext& context, QWidget* parent)
         if (auto* edit = qobject_cast<QLineEdit*>(editor->Widget());
             edit && (row.FieldName == QLatin1String("SERIAL_NUMBER") ||
                      row.FieldName == QLatin1String("RECEIVER_SERIAL_NUMBER")))
-            DeviceEditors::KeepUpperCase(edit);
+            KeepUpperCase(edit);
         return editor;
     });
 
