@@ -65,53 +65,12 @@ int main(int argc, char* argv[])
     const QByteArray part = qgetenv("QUENVAR_BENCH_PART");
     // As the program starts: the catalogue from the copy an earlier start kept (made by the first run here).
     QTemporaryDir kept;
-    if (!part.isEmpty()) {
-        {
-            TdmData dm(db, tableSql);
-            dm.KeepCatalogueIn(kept.path());
-            dm.OpenSharedDatasets();
-        }
-        QElapsedTimer timer;
-        timer.start();
-        for (int run = 0; run < runs; ++run) {
-            if (part == "module") {
-                TdmData dm(db, tableSql);
-                dm.KeepCatalogueIn(kept.path());
-                dm.OpenSharedDatasets();
-            } else {
-                TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-                for (const QString& sql : statements) {
-                    TStatement statement(tr, sql);
-                    for (const QString& name : statement.ParamNames())
-                        statement.SetParam(name, QVariant());
-                    statement.Execute();
-                    for (int row = 0; row < 200 && statement.Next(); ++row)
-                        for (int c = 0; c < statement.ColumnCount(); ++c)
-                            statement.Value(c);
-                }
-            }
-        }
-        out << part << ": " << double(timer.nsecsElapsed()) / 1e6 / runs << " ms a run\n";
-        out.flush();
-        db.Close();
-        TFirebird::Shutdown();
-        return 0;
-    }
-    const double module = BestOf(runs + 1, [&] {
+    const auto moduleStart = [&] {
         TdmData dm(db, tableSql);
         dm.KeepCatalogueIn(kept.path());
         dm.OpenSharedDatasets();
-    });
-    // The very first start, or the first after the schema changed: the catalogue read from the database.
-    const double unkept = BestOf(runs, [&] {
-        TdmData dm(db, tableSql);
-        dm.OpenSharedDatasets();
-    });
-    const double fingerprint = BestOf(runs, [&] {
-        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
-        TCatalogueCache::Fingerprint(tr);
-    });
-    const double bare = BestOf(runs, [&] {
+    };
+    const auto bareStart = [&] {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
         for (const QString& sql : statements) {
             TStatement statement(tr, sql);
@@ -122,7 +81,34 @@ int main(int argc, char* argv[])
                 for (int c = 0; c < statement.ColumnCount(); ++c)
                     statement.Value(c);
         }
+    };
+    if (!part.isEmpty()) {
+        moduleStart();
+        QElapsedTimer timer;
+        timer.start();
+        for (int run = 0; run < runs; ++run) {
+            if (part == "module")
+                moduleStart();
+            else
+                bareStart();
+        }
+        out << part << ": " << double(timer.nsecsElapsed()) / 1e6 / runs << " ms a run\n";
+        out.flush();
+        db.Close();
+        TFirebird::Shutdown();
+        return 0;
+    }
+    const double module = BestOf(runs + 1, moduleStart);
+    // The very first start, or the first after the schema changed: the catalogue read from the database.
+    const double unkept = BestOf(runs, [&] {
+        TdmData dm(db, tableSql);
+        dm.OpenSharedDatasets();
     });
+    const double fingerprint = BestOf(runs, [&] {
+        TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
+        TCatalogueCache::Fingerprint(tr);
+    });
+    const double bare = BestOf(runs, bareStart);
     // The same, with every cursor kept open as the datasets keep theirs.
     const double bareOpen = BestOf(runs, [&] {
         TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
