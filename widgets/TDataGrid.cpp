@@ -34,9 +34,12 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 #include <functional>
 
 // The strip above the columns that holds the grouped columns; a caption dropped on it groups by that column.
@@ -183,6 +186,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        if (PaintPlainText(painter, option, index))
+            return;
         // Most cells hold no check box: they are painted as the style paints them, without a second look.
         if (m_grid.CheckBoxesLeft() || !index.data(Qt::CheckStateRole).isValid())
             return QStyledItemDelegate::paint(painter, option, index);
@@ -260,6 +265,78 @@ public:
     }
 
 private:
+    // Nearly every cell a grid shows is a text on the row's own background: not selected, not current, without
+    // a colour, font, icon or check box of its own. Such a cell is painted here, with its text shaped once; the
+    // style's own path lays the text out twice (once to size it, once to draw it), which is most of a page's
+    // paint. The result is the style's: the same colour, margins, alignment and elision.
+    bool PaintPlainText(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        if (option.state & (QStyle::State_Selected | QStyle::State_HasFocus) || !index.isValid())
+            return false;
+        std::array<QModelRoleData, 7> roles{QModelRoleData(Qt::DisplayRole),    QModelRoleData(Qt::TextAlignmentRole),
+                                            QModelRoleData(Qt::CheckStateRole), QModelRoleData(Qt::DecorationRole),
+                                            QModelRoleData(Qt::FontRole),       QModelRoleData(Qt::ForegroundRole),
+                                            QModelRoleData(Qt::BackgroundRole)};
+        index.model()->multiData(index, roles);
+        for (size_t r = 2; r < roles.size(); ++r)
+            if (roles[r].data().isValid())
+                return false;
+        const QVariant& value = roles[0].data();
+        if (!value.isValid())
+            return true; // nothing on the row's background
+        const QString text = displayText(value, option.locale);
+        if (text.isEmpty())
+            return true;
+
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect room = option.rect.adjusted(margin, 0, -margin, 0);
+        if (room.width() <= 0)
+            return true;
+        const QVariant& aligned = roles[1].data();
+        const Qt::Alignment alignment = aligned.isValid() ? Qt::Alignment(aligned.toInt()) : option.displayAlignment;
+
+        // The line is as wide as the cell's room and aligned within it, as the style aligns it, so that a
+        // number does not move by a fraction of a pixel when its row is selected.
+        QTextOption textOption(QStyle::visualAlignment(option.direction, alignment) & Qt::AlignHorizontal_Mask);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        textOption.setTextDirection(option.direction);
+        QTextLayout layout(text, option.font, painter->device());
+        layout.setTextOption(textOption);
+        auto lay = [&] {
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(room.width());
+            layout.endLayout();
+            return line;
+        };
+        QTextLine line = lay();
+        if (line.naturalTextWidth() > room.width() && option.textElideMode != Qt::ElideNone) {
+            layout.setText(QFontMetrics(option.font, painter->device())
+                               .elidedText(text, option.textElideMode, room.width()));
+            line = lay();
+        }
+        const QRect placed = QStyle::alignedRect(option.direction, (alignment & Qt::AlignVertical_Mask) | Qt::AlignLeft,
+                                                 QSize(room.width(), qCeil(line.height())), room);
+
+        QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
+            group = QPalette::Inactive;
+        const QPen pen = painter->pen();
+        painter->setPen(option.palette.color(group, QPalette::Text));
+        const bool clip = line.naturalTextWidth() > room.width();
+        if (clip) {
+            painter->save();
+            painter->setClipRect(room, Qt::IntersectClip);
+        }
+        line.draw(painter, QPointF(placed.left(), placed.top()));
+        if (clip)
+            painter->restore();
+        painter->setPen(pen);
+        return true;
+    }
+
     // A cell that is only a check box (a "T"/"F" column); a check beside a text keeps the style's place.
     static bool IsLoneCheck(const QStyleOptionViewItem& opt)
     {

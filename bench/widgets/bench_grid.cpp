@@ -85,6 +85,19 @@ private:
     std::vector<QVariantList> m_rows;
 };
 
+// Counts the paints of the widgets it watches.
+class TPaintCounter : public QObject
+{
+public:
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -117,21 +130,29 @@ int main(int argc, char* argv[])
         out.flush();
     };
 
+    // The grid opens inside a window already on screen, as a work area opens in the main window: the window's
+    // backing store exists, and the grid is painted once, by the update its showing asks for.
+    QWidget host;
+    host.resize(1200, 800);
+    host.show();
+    QApplication::processEvents();
+    TPaintCounter paints;
     int page = 0;
     const double first = BestOf(runs, [&] {
         TDataset clients(session, QStringLiteral("Clients"));
         open(clients);
         TDatasetModel model(&clients);
-        TDataGrid grid;
-        grid.resize(1200, 800);
+        TDataGrid grid(&host);
+        grid.setGeometry(host.rect());
         grid.SetModel(&model);
+        grid.View()->viewport()->installEventFilter(&paints);
         grid.show();
         QApplication::processEvents();
-        grid.View()->viewport()->repaint();
         page = model.rowCount();
         clients.Close();
     });
     report("first page of the client grid", first, BestOf(runs, [&] { BareReadAll(db, page); }));
+    out << "  rows read: " << page << ", paints of the rows per opening: " << double(paints.Count) / runs << "\n";
     // For a profiler run of the first page alone.
     if (qEnvironmentVariableIsSet("QUENVAR_BENCH_FIRST_PAGE_ONLY")) {
         session.Release();

@@ -156,6 +156,29 @@ QVariant TDatasetModel::data(const QModelIndex& index, int role) const
         index.row() >= m_dataset->RowCount() || index.column() >= m_fields.size())
         return {};
     TField& field = *m_fields.at(index.column());
+    // A view asks for many roles of every cell it paints; those the dataset has nothing for cost no value.
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        break;
+    case Qt::CheckStateRole:
+        if (!field.IsBoolean())
+            return {};
+        break;
+    case Qt::TextAlignmentRole:
+        switch (field.Type()) {
+        case TFieldType::SmallInt:
+        case TFieldType::Integer:
+        case TFieldType::BigInt:
+        case TFieldType::Float:
+        case TFieldType::Numeric:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    default:
+        return {};
+    }
     if (field.IsBlob() && role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (field.Type() == TFieldType::BinaryBlob && role == Qt::DisplayRole) {
@@ -177,22 +200,9 @@ QVariant TDatasetModel::data(const QModelIndex& index, int role) const
             return value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == u"T";
         return value;
     case Qt::CheckStateRole:
-        if (!field.IsBoolean())
-            return {};
         return (value.typeId() == QMetaType::Bool ? value.toBool() : value.toString() == u"T")
                    ? Qt::Checked
                    : Qt::Unchecked;
-    case Qt::TextAlignmentRole:
-        switch (field.Type()) {
-        case TFieldType::SmallInt:
-        case TFieldType::Integer:
-        case TFieldType::BigInt:
-        case TFieldType::Float:
-        case TFieldType::Numeric:
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        default:
-            return {};
-        }
     default:
         return {};
     }

@@ -25,8 +25,10 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -164,6 +166,7 @@ private slots:
     void IncrementalSearchReadsOn();
     void LayoutIsKeptPerForm();
     void CheckBoxesFollowTheUsersChoice();
+    void CellsPaintedAsTheStylePaintsThem();
 
 private:
     std::unique_ptr<TTestDatabase> m_database;
@@ -919,4 +922,48 @@ void TstDataGrid::CheckBoxesFollowTheUsersChoice()
 }
 
 QTEST_MAIN(TstDataGrid)
+// The grid paints its ordinary cells itself, for speed; they must come out as the style's own delegate paints
+// them on the same view: left and right alignment, a text cut short, an empty cell, a row in a font and a
+// colour of its own, a selected row and the current cell.
+void TstDataGrid::CellsPaintedAsTheStylePaintsThem()
+{
+    QStandardItemModel model(6, 4);
+    const QStringList texts{QStringLiteral("Smith"), QStringLiteral("O'Brien-Papadopoulos, Katherine Alexandra"),
+                            QString(), QStringLiteral("Nguyễn Thị Minh Khai"), QStringLiteral("Łódź"),
+                            QStringLiteral("12 The Esplanade, Surfers Paradise")};
+    for (int r = 0; r < model.rowCount(); ++r) {
+        model.setItem(r, 0, new QStandardItem(texts.at(r)));
+        auto* amount = new QStandardItem(QString::number(r * 1234.5, 'f', 2));
+        amount->setData(int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        model.setItem(r, 1, amount);
+        auto* centred = new QStandardItem(QString::number(r));
+        centred->setData(int(Qt::AlignCenter), Qt::TextAlignmentRole);
+        model.setItem(r, 2, centred);
+        model.setItem(r, 3, new QStandardItem(texts.at(model.rowCount() - 1 - r)));
+    }
+    QFont bold;
+    bold.setBold(true);
+    model.item(3, 0)->setFont(bold);
+    model.item(4, 3)->setForeground(Qt::red);
+
+    TDataGrid grid;
+    grid.SetModel(&model);
+    grid.resize(700, 260);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTreeView* view = grid.View();
+    view->header()->resizeSection(0, 120); // the long texts are cut short with an ellipsis
+    view->setCurrentIndex(model.index(2, 1));
+    view->selectionModel()->select(model.index(5, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QImage ours = view->viewport()->grab().toImage();
+    QStyledItemDelegate plain;
+    QAbstractItemDelegate* own = view->itemDelegate();
+    view->setItemDelegate(&plain);
+    const QImage style = view->viewport()->grab().toImage();
+    view->setItemDelegate(own);
+    QCOMPARE(ours.size(), style.size());
+    QVERIFY2(ours == style, "a cell differs from the style's painting");
+}
+
 #include "tst_DataGrid.moc"
