@@ -9,16 +9,30 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <time.h>
 
 // The best of several runs, in milliseconds: the figure least disturbed by the rest of the machine.
+// With QUENVAR_BENCH_CPU set, the process's processor time is taken instead of the wall clock: on a machine
+// busy with other work it still compares two sides fairly (time spent waiting for the disk is left out).
 inline double BestOf(int runs, const std::function<void()>& work)
 {
+    static const bool cpu = qEnvironmentVariableIsSet("QUENVAR_BENCH_CPU");
+    auto now = [] {
+        if (!cpu) {
+            static QElapsedTimer clock;
+            if (!clock.isValid())
+                clock.start();
+            return double(clock.nsecsElapsed());
+        }
+        timespec spent{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+        return double(spent.tv_sec) * 1e9 + double(spent.tv_nsec);
+    };
     double best = 1e18;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
+        const double start = now();
         work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
+        best = std::min(best, (now() - start) / 1e6);
     }
     return best;
 }

@@ -297,26 +297,7 @@ private:
         const QVariant& aligned = roles[1].data();
         const Qt::Alignment alignment = aligned.isValid() ? Qt::Alignment(aligned.toInt()) : option.displayAlignment;
 
-        // The line is as wide as the cell's room and aligned within it, as the style aligns it, so that a
-        // number does not move by a fraction of a pixel when its row is selected.
-        QTextOption textOption(QStyle::visualAlignment(option.direction, alignment) & Qt::AlignHorizontal_Mask);
-        textOption.setWrapMode(QTextOption::NoWrap);
-        textOption.setTextDirection(option.direction);
-        QTextLayout layout(text, option.font, painter->device());
-        layout.setTextOption(textOption);
-        auto lay = [&] {
-            layout.beginLayout();
-            QTextLine line = layout.createLine();
-            line.setLineWidth(room.width());
-            layout.endLayout();
-            return line;
-        };
-        QTextLine line = lay();
-        if (line.naturalTextWidth() > room.width() && option.textElideMode != Qt::ElideNone) {
-            layout.setText(QFontMetrics(option.font, painter->device())
-                               .elidedText(text, option.textElideMode, room.width()));
-            line = lay();
-        }
+        const QTextLine line = LaidOut(text, option, alignment, room.width(), painter->device());
         const QRect placed = QStyle::alignedRect(option.direction, (alignment & Qt::AlignVertical_Mask) | Qt::AlignLeft,
                                                  QSize(room.width(), qCeil(line.height())), room);
 
@@ -337,6 +318,55 @@ private:
         return true;
     }
 
+    // A cell's text laid out on one line as wide as the cell's room, aligned within it as the style aligns it
+    // (so that a number does not move by a fraction of a pixel when its row is selected), cut short with an
+    // ellipsis when it does not fit. Lines are kept: a page repeats many texts (sites, codes, suburbs), and
+    // scrolling paints the same rows again.
+    QTextLine LaidOut(const QString& text, const QStyleOptionViewItem& option, Qt::Alignment alignment, int width,
+                      QPaintDevice* device) const
+    {
+        TLineKey key{text, option.font, width, int(alignment), option.direction, option.textElideMode,
+                     device ? device->logicalDpiY() : 0};
+        if (const QTextLayout* known = m_lines.object(key))
+            return known->lineAt(0);
+        QTextOption textOption(QStyle::visualAlignment(option.direction, alignment) & Qt::AlignHorizontal_Mask);
+        textOption.setWrapMode(QTextOption::NoWrap);
+        textOption.setTextDirection(option.direction);
+        auto* layout = new QTextLayout(text, option.font, device);
+        layout->setTextOption(textOption);
+        auto lay = [&] {
+            layout->beginLayout();
+            QTextLine line = layout->createLine();
+            line.setLineWidth(width);
+            layout->endLayout();
+            return line;
+        };
+        QTextLine line = lay();
+        if (line.naturalTextWidth() > width && option.textElideMode != Qt::ElideNone) {
+            layout->setText(QFontMetrics(option.font, device).elidedText(text, option.textElideMode, width));
+            line = lay();
+        }
+        m_lines.insert(std::move(key), layout);
+        return line;
+    }
+
+    struct TLineKey
+    {
+        QString Text;
+        QFont Font;
+        int Width;
+        int Alignment;
+        Qt::LayoutDirection Direction;
+        Qt::TextElideMode Elide;
+        int Dpi;
+        bool operator==(const TLineKey&) const = default;
+        friend size_t qHash(const TLineKey& key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.Text, key.Width, key.Alignment, int(key.Direction), int(key.Elide), key.Dpi,
+                              key.Font);
+        }
+    };
+
     // A cell that is only a check box (a "T"/"F" column); a check beside a text keeps the style's place.
     static bool IsLoneCheck(const QStyleOptionViewItem& opt)
     {
@@ -346,6 +376,7 @@ private:
 
     const TDataGrid& m_grid;
     mutable QCache<QString, QString> m_plain{500};
+    mutable QCache<TLineKey, QTextLayout> m_lines{4000};
 };
 
 void TGridView::keyboardSearch(const QString& search)

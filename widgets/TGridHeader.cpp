@@ -32,9 +32,29 @@ int TGridHeader::FilterHeight() const
 
 QSize TGridHeader::sizeHint() const
 {
-    QSize size = QHeaderView::sizeHint();
+    QSize size = CaptionSizeHint();
     size.setHeight(size.height() + FilterHeight());
     return size;
+}
+
+// The base measures every caption (up to two hundred) to find the tallest, and a wide table opens noticeably
+// slower for it. A row of one-line captions in the header's font, without icons, is as tall as any one of
+// them: the first shown caption is measured alone. Anything else is left to the base.
+QSize TGridHeader::CaptionSizeHint() const
+{
+    const QAbstractItemModel* source = model();
+    if (orientation() != Qt::Horizontal || !source)
+        return QHeaderView::sizeHint();
+    int first = -1;
+    for (int logical = 0; logical < count(); ++logical) {
+        if (source->headerData(logical, Qt::Horizontal, Qt::DecorationRole).isValid() ||
+            source->headerData(logical, Qt::Horizontal, Qt::FontRole).isValid() ||
+            source->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().contains(u'\n'))
+            return QHeaderView::sizeHint();
+        if (first < 0 && !isSectionHidden(logical))
+            first = logical;
+    }
+    return first < 0 ? QHeaderView::sizeHint() : sectionSizeFromContents(first);
 }
 
 void TGridHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const

@@ -46,6 +46,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QSize CaptionSizeHint() const;
     int FilterHeight() const;
     void PlaceEditors();
     void DropEditors();

@@ -964,6 +964,20 @@ void TstDataGrid::CellsPaintedAsTheStylePaintsThem()
     view->setItemDelegate(own);
     QCOMPARE(ours.size(), style.size());
     QVERIFY2(ours == style, "a cell differs from the style's painting");
+
+    // The header measures one caption for its height; it must be the height the base finds from them all, with
+    // and without the sort indicator, and a caption of two lines makes it taller.
+    QHeaderView base(Qt::Horizontal);
+    base.setModel(&model);
+    for (int c = 0; c < model.columnCount(); ++c)
+        model.setHeaderData(c, Qt::Horizontal, c == 1 ? QStringLiteral("Amount paid") : QStringLiteral("Name"));
+    const int oneLine = base.sizeHint().height();
+    QCOMPARE(view->header()->sizeHint().height(), oneLine);
+    view->sortByColumn(1, Qt::AscendingOrder);
+    QCOMPARE(view->header()->sizeHint().height(), oneLine);
+    model.setHeaderData(2, Qt::Horizontal, QStringLiteral("Amount\npaid"));
+    QVERIFY(base.sizeHint().height() > oneLine);
+    QCOMPARE(view->header()->sizeHint().height(), base.sizeHint().height());
 }
 
 #include "tst_DataGrid.moc"
