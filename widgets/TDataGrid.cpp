@@ -376,7 +376,7 @@ private:
 
     const TDataGrid& m_grid;
     mutable QCache<QString, QString> m_plain{500};
-    mutable QCache<TLineKey, QTextLayout> m_lines{4000};
+    mutable QCache<TLineKey, QTextLayout> m_lines{1500};
 };
 
 void TGridView::keyboardSearch(const QString& search)

@@ -957,6 +957,7 @@ void TstDataGrid::CellsPaintedAsTheStylePaintsThem()
     view->selectionModel()->select(model.index(5, 0),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     const QImage ours = view->viewport()->grab().toImage();
+    QCOMPARE(view->viewport()->grab().toImage(), ours); // painted again from the lines it keeps
     QStyledItemDelegate plain;
     QAbstractItemDelegate* own = view->itemDelegate();
     view->setItemDelegate(&plain);
