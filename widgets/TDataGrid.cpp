@@ -207,6 +207,10 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
+        // Qt ticks a check box by a click or the space bar whatever the view's edit triggers say: a grid the
+        // screen made read-only takes neither.
+        if (m_grid.ReadOnly())
+            return false;
         if (m_grid.CheckBoxesLeft() || !index.data(Qt::CheckStateRole).isValid())
             return QStyledItemDelegate::editorEvent(event, model, option, index);
         QStyleOptionViewItem opt = option;
@@ -1008,6 +1012,7 @@ void TDataGrid::BestFit()
 
 void TDataGrid::SetEditable(bool editable)
 {
+    m_readOnly = !editable;
     m_view->setEditTriggers(editable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked |
                                            QAbstractItemView::AnyKeyPressed
                                      : QAbstractItemView::NoEditTriggers);

@@ -128,7 +128,10 @@ public:
     void SetAutoColumnWidth(bool on);
     bool AutoColumnWidth() const { return m_autoWidth; }
     void BestFit();
+    // Whether the user may change cells in place: type into them, and tick check boxes. A grid never told
+    // leaves its check boxes to its model (a read-only dataset's cannot be ticked).
     void SetEditable(bool editable);
+    bool ReadOnly() const { return m_readOnly; }
     // Whether the login may print and export (the screen knows; the grid's own menu asks).
     void SetAdministrator(bool administrator) { m_administrator = administrator; }
 
@@ -216,6 +219,7 @@ private:
     bool m_fetchingAll = false;
     bool m_administrator = false;
     bool m_checkBoxesLeft = false;
+    bool m_readOnly = false;
     TExportFormat m_exportFormat = TExportFormat::Csv;
     QString m_exportFolder;
     std::function<QString()> m_exportName;

@@ -164,6 +164,8 @@ private slots:
     void IncrementalSearchReadsOn();
     void LayoutIsKeptPerForm();
     void CheckBoxesFollowTheUsersChoice();
+    void ReadOnlyGridsKeepTheirCheckBoxes_data();
+    void ReadOnlyGridsKeepTheirCheckBoxes();
 
 private:
     std::unique_ptr<TTestDatabase> m_database;
@@ -914,6 +916,60 @@ void TstDataGrid::CheckBoxesFollowTheUsersChoice()
     QVERIFY(grid->CheckBoxesLeft());
     box = grid->CheckBoxRect(cell);
     QVERIFY(box.right() < rect.center().x());
+    m_dataset->Close();
+    m_model.reset();
+}
+
+void TstDataGrid::ReadOnlyGridsKeepTheirCheckBoxes_data()
+{
+    QTest::addColumn<bool>("datasetReadOnly");
+    QTest::addColumn<bool>("boxesLeft");
+    QTest::newRow("grid made read-only, box in the middle") << false << false;
+    QTest::newRow("grid made read-only, box at the left") << false << true;
+    QTest::newRow("read-only dataset") << true << false;
+}
+
+void TstDataGrid::ReadOnlyGridsKeepTheirCheckBoxes()
+{
+    QFETCH(bool, datasetReadOnly);
+    QFETCH(bool, boxesLeft);
+    QWidget window;
+    window.setProperty("CheckBoxesLeft", boxesLeft);
+    m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
+    m_dataset->SetSql(ClientsSql);
+    m_dataset->Open();
+    m_model = std::make_unique<TDatasetModel>(m_dataset.get());
+    auto* grid = new TDataGrid(&window);
+    grid->SetModel(m_model.get());
+    grid->resize(900, 500);
+    window.resize(900, 500);
+    const auto setEditable = [&](bool editable) {
+        if (datasetReadOnly)
+            m_dataset->SetReadOnly(!editable);
+        else
+            grid->SetEditable(editable);
+    };
+    setEditable(false);
+    window.show();
+    QCoreApplication::processEvents();
+    const QModelIndex cell = grid->View()->model()->index(0, Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT")));
+    const int before = cell.data(Qt::CheckStateRole).toInt();
+    grid->View()->setCurrentIndex(cell);
+
+    // Neither a click on the box nor the space bar ticks it.
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, grid->CheckBoxRect(cell).center());
+    QCoreApplication::processEvents();
+    QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), before);
+    QTest::keyClick(grid->View(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), before);
+    QVERIFY(!m_dataset->IsEditing());
+
+    // Editable again, the same click ticks it: the grid held it back, not the click.
+    setEditable(true);
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, grid->CheckBoxRect(cell).center());
+    QTRY_VERIFY(cell.data(Qt::CheckStateRole).toInt() != before);
+    m_dataset->Discard();
     m_dataset->Close();
     m_model.reset();
 }
