@@ -21,6 +21,7 @@ class TGridHeader;
 class TGroupByBox;
 class TGroupModel;
 class TLayoutStore;
+struct THeaderLayout;
 class TMemoryFilterProxy;
 
 // The view inside a grid: a tree when grouped, flat rows otherwise.
@@ -135,7 +136,9 @@ public:
     // Whether the login may print and export (the screen knows; the grid's own menu asks).
     void SetAdministrator(bool administrator) { m_administrator = administrator; }
 
-    // The header and the grid's own settings (grouping, filter row, auto width) join the screen's store.
+    // The header and the grid's own settings (grouping, filter row, auto width) join the screen's store. The
+    // header's layout is stored with the names of its columns and comes back by them: a layout saved for
+    // other columns sizes, hides and moves only the columns of the same names.
     void AddToLayoutStore(TLayoutStore& store);
 
     // What the grid shows, as exports and print render it.
@@ -195,6 +198,13 @@ private:
     // Groups the database made become groups of the rows in memory, every row read (to write them all).
     void GroupInMemory();
     QStringList HiddenBlobFields() const;
+    // The columns by name: a dataset's field names, another model's captions.
+    QStringList ColumnNames() const;
+    THeaderLayout HeaderLayout() const;
+    bool RestoreHeaderLayout(const THeaderLayout& layout);
+    // A header layout kept across a reset, or read before the grid had columns, goes onto the columns the
+    // grid has now, by name.
+    bool ApplyPendingHeader();
 
     QPointer<QAbstractItemModel> m_source;
     TColumnFilterTarget* m_filter = nullptr;
@@ -227,4 +237,5 @@ private:
     QStringList m_columnSet;
     QString m_search;
     QByteArray m_savedHeader;
+    QStringList m_savedColumns; // the columns m_savedHeader was saved for
 };
