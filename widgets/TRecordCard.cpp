@@ -678,9 +678,10 @@ void TRecordCard::ToggleCategories()
 void TRecordCard::ApplyEditingLook()
 {
     const bool editing = m_dataset && m_dataset->IsEditing();
-    m_tree->setStyleSheet(editing ? QStringLiteral("QTreeWidget#cxRecordCard { background: %1; }")
-                                        .arg(EditColour.name())
-                                  : QString());
+    QString sheet = m_rowLines ? QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; }") : QString();
+    if (editing)
+        sheet += QStringLiteral("QTreeWidget#cxRecordCard { background: %1; }").arg(EditColour.name());
+    m_tree->setStyleSheet(sheet);
     for (const auto& entry : m_entries) {
         QTreeWidgetItem* item = entry->Item;
         const int tag = entry->Row.EarTag;
@@ -700,6 +701,12 @@ void TRecordCard::ApplyEditingLook()
         if (entry->Editor)
             entry->Editor->SetEditing(editing);
     }
+}
+
+void TRecordCard::SetRowLines(bool on)
+{
+    m_rowLines = on;
+    ApplyEditingLook();
 }
 
 QColor TRecordCard::RowCaptionColour(const QString& fieldName) const

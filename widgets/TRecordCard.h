@@ -107,6 +107,8 @@ public:
 
     // Follows the dataset's state; the screen need not call it.
     void ApplyEditingLook();
+    // Lines between the rows (the user's "Show Lines in Cards"), kept through every editing look.
+    void SetRowLines(bool on);
     QColor RowCaptionColour(const QString& fieldName) const;
     QColor RowBackground(const QString& fieldName) const;
     void FocusFirstRow();
@@ -137,6 +139,7 @@ private:
 
     QTreeWidget* m_tree;
     QWidget* m_buttons = nullptr;
+    bool m_rowLines = false;
     QAction* m_expandAction;
     QPointer<TDataset> m_dataset;
     TCardEditorFactory m_factory;
