@@ -131,6 +131,8 @@ public:
             BeginEdit();
             Write(text.isEmpty() ? QVariant() : QVariant(text));
         });
+        if (row.Capitals)
+            KeepUpperCase(m_edit);
         Show();
     }
     QWidget* Widget() const override { return m_edit; }
@@ -140,7 +142,9 @@ protected:
     void ShowValue(const QVariant& value) override
     {
         const TField* field = Field();
-        const QString text = field ? field->DisplayTextOf(value) : value.toString();
+        QString text = field ? field->DisplayTextOf(value) : value.toString();
+        if (m_row.Capitals)
+            text = text.toUpper();
         if (m_edit->text() != text)
             m_edit->setText(text);
         m_edit->setReadOnly(field && field->ReadOnly());

@@ -36,6 +36,8 @@ struct TCardRow
     int EarTag = 0;
     QList<QPair<QString, QString>> LookupItems;
     std::optional<QList<QPair<QString, QString>>> EditingItems;
+    // A text shown in capitals whatever case it is stored in, and kept in capitals as it is typed.
+    bool Capitals = false;
 };
 
 // A row's editor as the card holds it. The editor binds itself to the dataset: it shows the current row,
