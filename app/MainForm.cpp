@@ -49,6 +49,7 @@
 #include "forms/TableForm.h"
 #include "platform/Folders.h"
 #include "widgets/TDataGrid.h"
+#include "widgets/TDateEdit.h"
 #include "widgets/TRichTextEdit.h"
 
 #include <QAction>
@@ -716,11 +717,11 @@ void TfrmMain::BuildToolbars()
                 m_toolbar->addAction(action);
         }
     // The period boxes belong to group 30 and show with it.
-    m_start = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), m_toolbar);
+    m_start = new TDateBox(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), m_toolbar);
     m_start->setObjectName(QStringLiteral("cxStartEdit"));
     m_start->setCalendarPopup(true);
     m_start->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
-    m_end = new QDateEdit(QDate::currentDate(), m_toolbar);
+    m_end = new TDateBox(QDate::currentDate(), m_toolbar);
     m_end->setObjectName(QStringLiteral("cxEndEdit"));
     m_end->setCalendarPopup(true);
     m_end->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
