@@ -50,6 +50,7 @@
 #include "platform/Folders.h"
 #include "widgets/TDataGrid.h"
 #include "widgets/TDateEdit.h"
+#include "widgets/TRecordCard.h"
 #include "widgets/TRichTextEdit.h"
 
 #include <QAction>
@@ -2013,6 +2014,12 @@ void TfrmMain::SetPmiInUse(bool inUse)
 QString TfrmMain::ProgramFont() const
 {
     return font().family() + QLatin1Char(',') + QString::number(font().pointSize());
+}
+
+void TfrmMain::SetCardLines(bool on)
+{
+    for (TRecordCard* card : findChildren<TRecordCard*>())
+        card->SetRowLines(on);
 }
 
 void TfrmMain::SetProgramFont(const QString& text)

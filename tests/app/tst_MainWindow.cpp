@@ -20,6 +20,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TTestDatabase.h"
 #include "widgets/TDataGrid.h"
+#include "widgets/TRecordCard.h"
 #include "widgets/TRichTextEdit.h"
 #include "widgets/TSpellChecker.h"
 
@@ -753,6 +754,17 @@ void TstMainWindow::StretchToolbarsKeepsCloseAndHelpLast()
 void TstMainWindow::SavedOptionsReachTheRunningWindow()
 {
     TfrmMain* window = MakeWindow();
+    window->RegisterWorkArea("frmCards", [](QWidget* parent) {
+        auto* form = new TfrmProbe("TfrmData", nullptr, parent);
+        (new TRecordCard(form))->setObjectName("cxCard");
+        return form;
+    });
+    window->OpenWorkArea("frmCards");
+    const auto cardLines = [window] {
+        return window->WorkArea("frmCards")->findChild<TRecordCard*>("cxCard")->Tree()->styleSheet().contains(
+            "border-bottom");
+    };
+    QVERIFY(!cardLines());
     TdmData& dm = m_start->Data();
     QVERIFY(!dm.UsePMI());
     QVERIFY(!Action("dxiPMI")->isVisible());
@@ -764,7 +776,9 @@ void TstMainWindow::SavedOptionsReachTheRunningWindow()
     QVERIFY(options.SetValue("RecentClientCount", recent + 3));
     QVERIFY(options.SetValue("SpeechDB", "SPL"));
     QVERIFY(options.SetValue("BaseForm", "frmDetails"));
+    QVERIFY(options.SetValue("ShowLinesInCards", true));
     QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QVERIFY(cardLines()); // an open card shows the lines at once
     QVERIFY(dm.UsePMI());
     QVERIFY(dm.PMI.IsOpen());
     QVERIFY(Action("dxiPMI")->isVisible());
@@ -775,7 +789,9 @@ void TstMainWindow::SavedOptionsReachTheRunningWindow()
     QVERIFY(options.SetValue("UsePMI", false));
     QVERIFY(options.SetValue("RecentClientCount", recent));
     QVERIFY(options.SetValue("BaseForm", "frmSearch"));
+    QVERIFY(options.SetValue("ShowLinesInCards", false));
     QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QVERIFY(!cardLines());
     QVERIFY(!dm.UsePMI());
     QVERIFY(!dm.PMI.IsOpen());
     QVERIFY(!Action("dxiPMI")->isVisible());
