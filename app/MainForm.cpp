@@ -36,6 +36,8 @@
 #include "core/ui/TLayoutStore.h"
 #include "devices/ui/DevicesForm.h"
 #include "devices/ui/FittingsForm.h"
+#include "forms/BrowseCardsForm.h"
+#include "forms/DataForm.h"
 #include "forms/EmployeeLettersForm.h"
 #include "forms/TemplatesForm.h"
 #include "clients/ui/DocumentsForm.h"
@@ -2018,8 +2020,10 @@ QString TfrmMain::ProgramFont() const
 
 void TfrmMain::SetCardLines(bool on)
 {
-    for (TRecordCard* card : findChildren<TRecordCard*>())
-        card->SetRowLines(on);
+    for (TfrmData* form : findChildren<TfrmData*>())
+        form->Card()->SetRowLines(on);
+    for (TfrmBrowseCards* form : findChildren<TfrmBrowseCards*>())
+        form->Card()->SetRowLines(on);
 }
 
 void TfrmMain::SetProgramFont(const QString& text)

@@ -5,6 +5,7 @@
 #include "clients/ui/AddAddressForm.h"
 #include "clients/ui/SearchForm.h"
 #include "forms/CustomBrowseForm.h"
+#include "forms/DataForm.h"
 #include "core/data/TDataset.h"
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
@@ -754,15 +755,10 @@ void TstMainWindow::StretchToolbarsKeepsCloseAndHelpLast()
 void TstMainWindow::SavedOptionsReachTheRunningWindow()
 {
     TfrmMain* window = MakeWindow();
-    window->RegisterWorkArea("frmCards", [](QWidget* parent) {
-        auto* form = new TfrmProbe("TfrmData", nullptr, parent);
-        (new TRecordCard(form))->setObjectName("cxCard");
-        return form;
-    });
-    window->OpenWorkArea("frmCards");
+    window->OpenWorkArea("frmNotes");
     const auto cardLines = [window] {
-        return window->WorkArea("frmCards")->findChild<TRecordCard*>("cxCard")->Tree()->styleSheet().contains(
-            "border-bottom");
+        auto* notes = qobject_cast<TfrmData*>(window->WorkArea("frmNotes"));
+        return notes && notes->Card()->Tree()->styleSheet().contains("border-bottom");
     };
     QVERIFY(!cardLines());
     TdmData& dm = m_start->Data();
