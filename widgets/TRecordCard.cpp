@@ -682,7 +682,8 @@ void TRecordCard::ToggleCategories()
 void TRecordCard::ApplyEditingLook()
 {
     const bool editing = m_dataset && m_dataset->IsEditing();
-    QString sheet = m_rowLines ? QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; }") : QString();
+    QString sheet =
+        m_rowLines ? QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; }") : QString();
     if (editing)
         sheet += QStringLiteral("QTreeWidget#cxRecordCard { background: %1; }").arg(EditColour.name());
     m_tree->setStyleSheet(sheet);

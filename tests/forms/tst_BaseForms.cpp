@@ -394,8 +394,12 @@ void TstBaseForms::CardLinesFollowTheUsersChoice()
     }
     // The lines between the card's rows stay as the user chose through every state of the row, and the edit
     // colour still comes and goes.
-    const auto hasLines = [card] { return card->Tree()->styleSheet().contains(QLatin1String("border-bottom")); };
-    const auto editColour = [card] { return card->Tree()->styleSheet().contains(TRecordCard::EditColour.name()); };
+    const auto hasLines = [card] {
+        return card->Tree()->styleSheet().contains(QLatin1String("border-bottom"));
+    };
+    const auto editColour = [card] {
+        return card->Tree()->styleSheet().contains(TRecordCard::EditColour.name());
+    };
     QCOMPARE(hasLines(), lines);
     sites.Edit();
     QCOMPARE(hasLines(), lines);

@@ -242,8 +242,9 @@ void TstLetterLists::StoredTemplateNamesShowInCapitals()
     QCOMPARE(name->text(), QStringLiteral("APPOINTMENT REMINDER"));
     templates.FieldByName(QStringLiteral("TAG")).SetValue(5);
     templates.Post();
-    QCOMPARE(Scalar("SELECT COUNT(*) FROM TEMPLATES WHERE TEMPLATE_NAME = 'appointment reminder' AND TAG = 5").toInt(),
-             1);
+    QCOMPARE(
+        Scalar("SELECT COUNT(*) FROM TEMPLATES WHERE TEMPLATE_NAME = 'appointment reminder' AND TAG = 5").toInt(),
+        1);
     QCOMPARE(name->text(), QStringLiteral("APPOINTMENT REMINDER"));
     screen->FormHide();
 }

@@ -1026,7 +1026,8 @@ void TstDataGrid::ReadOnlyGridsKeepTheirCheckBoxes()
     setEditable(false);
     window.show();
     QCoreApplication::processEvents();
-    const QModelIndex cell = grid->View()->model()->index(0, Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT")));
+    const int active = Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT"));
+    const QModelIndex cell = grid->View()->model()->index(0, active);
     const int before = cell.data(Qt::CheckStateRole).toInt();
     grid->View()->setCurrentIndex(cell);
 
