@@ -4,6 +4,7 @@
 #include "core/db/TTransaction.h"
 #include "core/messages/TMessenger.h"
 #include "core/shell/MainWindowRules.h"
+#include "widgets/TDateEdit.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>
@@ -22,7 +23,7 @@ TdlgSetReminderDate::TdlgSetReminderDate(TConnection& db, QWidget* parent) : QDi
     auto* layout = new QVBoxLayout(this);
     auto* dateBox = new QGroupBox(QStringLiteral("Reset appointment status for"), this);
     auto* dateLayout = new QHBoxLayout(dateBox);
-    m_date = new QDateEdit(QDate::currentDate(), dateBox);
+    m_date = new TDateBox(QDate::currentDate(), dateBox);
     m_date->setObjectName(QStringLiteral("cxDate"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("dddd d MMMM yyyy"));

@@ -36,6 +36,8 @@
 #include "core/ui/TLayoutStore.h"
 #include "devices/ui/DevicesForm.h"
 #include "devices/ui/FittingsForm.h"
+#include "forms/BrowseCardsForm.h"
+#include "forms/DataForm.h"
 #include "forms/EmployeeLettersForm.h"
 #include "forms/TemplatesForm.h"
 #include "clients/ui/DocumentsForm.h"
@@ -49,6 +51,8 @@
 #include "forms/TableForm.h"
 #include "platform/Folders.h"
 #include "widgets/TDataGrid.h"
+#include "widgets/TDateEdit.h"
+#include "widgets/TRecordCard.h"
 #include "widgets/TRichTextEdit.h"
 
 #include <QAction>
@@ -716,11 +720,11 @@ void TfrmMain::BuildToolbars()
                 m_toolbar->addAction(action);
         }
     // The period boxes belong to group 30 and show with it.
-    m_start = new QDateEdit(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), m_toolbar);
+    m_start = new TDateBox(QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1), m_toolbar);
     m_start->setObjectName(QStringLiteral("cxStartEdit"));
     m_start->setCalendarPopup(true);
     m_start->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
-    m_end = new QDateEdit(QDate::currentDate(), m_toolbar);
+    m_end = new TDateBox(QDate::currentDate(), m_toolbar);
     m_end->setObjectName(QStringLiteral("cxEndEdit"));
     m_end->setCalendarPopup(true);
     m_end->setDisplayFormat(QStringLiteral("d/MM/yyyy"));
@@ -2012,6 +2016,14 @@ void TfrmMain::SetPmiInUse(bool inUse)
 QString TfrmMain::ProgramFont() const
 {
     return font().family() + QLatin1Char(',') + QString::number(font().pointSize());
+}
+
+void TfrmMain::SetCardLines(bool on)
+{
+    for (TfrmData* form : findChildren<TfrmData*>())
+        form->Card()->SetRowLines(on);
+    for (TfrmBrowseCards* form : findChildren<TfrmBrowseCards*>())
+        form->Card()->SetRowLines(on);
 }
 
 void TfrmMain::SetProgramFont(const QString& text)

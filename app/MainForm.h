@@ -196,6 +196,9 @@ public:
     QString BaseForm() const override { return m_baseWorkArea; }
     QStringList BaseForms() const override;
     void SetBaseForm(const QString& form) override;
+    // The record cards and card lists open now take the choice at once; screens made later read it as they
+    // are made. (The letter lists' cards keep their own shade and no lines.)
+    void SetCardLines(bool on) override;
     QStringList QuickReports() const override { return MenuCaptions(QStringLiteral("QuickPopup")); }
     QStringList QuickForms() const override { return MenuCaptions(QStringLiteral("QuickForms")); }
     void PracticeSettingsChanged() override;

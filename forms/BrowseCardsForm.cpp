@@ -44,8 +44,7 @@ void TfrmBrowseCards::FormCreate()
     if (m_card->Tree()->topLevelItemCount() == 0)
         AddFieldRows(*m_card, *dataset);
     const bool lines = Context().Settings && Context().Settings->ReadBool(Setting::ShowLinesInCards);
-    m_card->Tree()->setStyleSheet(lines ? QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; }")
-                                        : QString());
+    m_card->SetRowLines(lines);
     m_card->SetDataset(dataset);
 }
 

@@ -79,8 +79,7 @@ void TfrmData::FormCreate()
     if (m_card->Tree()->topLevelItemCount() == 0)
         AddFieldRows(*m_card, m_dataset);
     const bool lines = m_context.Settings && m_context.Settings->ReadBool(Setting::ShowLinesInCards);
-    m_card->Tree()->setStyleSheet(lines ? QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; }")
-                                        : QString());
+    m_card->SetRowLines(lines);
     // Rows whose field the dataset lacks are hidden as the card binds.
     m_card->SetDataset(&m_dataset);
     m_card->SetLayoutFile(CardLayoutFile());

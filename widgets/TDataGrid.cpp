@@ -212,6 +212,10 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
+        // Qt ticks a check box by a click or the space bar whatever the view's edit triggers say: a grid the
+        // screen made read-only takes neither.
+        if (m_grid.ReadOnly())
+            return false;
         if (m_grid.CheckBoxesLeft() || !index.data(Qt::CheckStateRole).isValid())
             return QStyledItemDelegate::editorEvent(event, model, option, index);
         QStyleOptionViewItem opt = option;
@@ -588,17 +592,18 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
         connect(flat, &QAbstractItemModel::modelAboutToBeReset, this,
                 [this] {
                     // A view forgets its column widths, order and hidden columns when its rows are all
-                    // replaced (a filter, a refresh): they come back once the view has taken the new rows.
-                    if (m_savedHeader.isEmpty())
+                    // replaced (a filter, a refresh): they come back once the view has taken the new rows, by
+                    // the columns' names, since the new rows may have other columns.
+                    if (m_savedHeader.isEmpty() && m_header->count() > 0) {
                         m_savedHeader = m_header->saveState();
+                        m_savedColumns = m_columnSet;
+                    }
                 }),
         connect(flat, &QAbstractItemModel::modelReset, this,
                 [this, changed] {
                     QTimer::singleShot(0, this, [this] {
-                        if (!m_savedHeader.isEmpty() && m_header->count() > 0)
-                            m_header->restoreState(m_savedHeader);
-                        m_savedHeader.clear();
                         ApplyDefaultColumns();
+                        ApplyPendingHeader();
                         m_footer->update();
                     });
                     // A dataset read again (a new filter, a refresh) keeps the load mode the user chose; groups
@@ -624,8 +629,47 @@ void TDataGrid::SetModel(QAbstractItemModel* model, TColumnFilterTarget* filter)
     Rewire();
     m_columnSet.clear();
     ApplyDefaultColumns();
+    ApplyPendingHeader();
     m_header->RebuildFilterEditors(BooleanColumns());
     UpdateFooter();
+}
+
+QStringList TDataGrid::ColumnNames() const
+{
+    QStringList names;
+    auto* datasetModel = qobject_cast<TDatasetModel*>(m_source.data());
+    for (int c = 0; m_source && c < m_source->columnCount(); ++c)
+        names << (datasetModel ? datasetModel->FieldOf(c)->FieldName()
+                               : m_source->headerData(c, Qt::Horizontal).toString());
+    return names;
+}
+
+THeaderLayout TDataGrid::HeaderLayout() const
+{
+    // A layout still waiting for its columns (the rows not read yet) is the user's, not the empty header.
+    if (!m_savedHeader.isEmpty())
+        return {m_savedHeader, m_savedColumns};
+    return {m_header->saveState(), ColumnNames()};
+}
+
+bool TDataGrid::RestoreHeaderLayout(const THeaderLayout& layout)
+{
+    m_savedHeader = layout.State;
+    m_savedColumns = layout.Columns;
+    if (m_header->count() == 0)
+        return true; // applied when the columns come
+    return ApplyPendingHeader();
+}
+
+bool TDataGrid::ApplyPendingHeader()
+{
+    if (m_savedHeader.isEmpty() || m_header->count() == 0)
+        return true;
+    const bool applied = ApplyHeaderLayout(m_header, {m_savedHeader, m_savedColumns}, ColumnNames());
+    m_savedHeader.clear();
+    m_savedColumns.clear();
+    FitLoneColumn();
+    return applied;
 }
 
 void TDataGrid::showEvent(QShowEvent* event)
@@ -650,17 +694,13 @@ void TDataGrid::FitLoneColumn()
 
 void TDataGrid::ApplyDefaultColumns()
 {
-    auto* datasetModel = qobject_cast<TDatasetModel*>(m_source.data());
-    if (!datasetModel)
-        return;
-    QStringList columns;
-    for (int c = 0; c < datasetModel->columnCount(); ++c)
-        columns << datasetModel->FieldOf(c)->FieldName();
+    const QStringList columns = ColumnNames();
     if (columns == m_columnSet)
         return;
     m_columnSet = columns;
     // Notes and pictures belong to the card; a list that shows them is wide and slow to read.
-    for (int c = 0; c < datasetModel->columnCount(); ++c)
+    auto* datasetModel = qobject_cast<TDatasetModel*>(m_source.data());
+    for (int c = 0; datasetModel && c < datasetModel->columnCount(); ++c)
         if (datasetModel->FieldOf(c)->IsBlob())
             m_header->hideSection(c);
     FitLoneColumn();
@@ -1116,6 +1156,7 @@ void TDataGrid::BestFit()
 
 void TDataGrid::SetEditable(bool editable)
 {
+    m_readOnly = !editable;
     m_view->setEditTriggers(editable ? QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked |
                                            QAbstractItemView::AnyKeyPressed
                                      : QAbstractItemView::NoEditTriggers);
@@ -1123,7 +1164,8 @@ void TDataGrid::SetEditable(bool editable)
 
 void TDataGrid::AddToLayoutStore(TLayoutStore& store)
 {
-    store.AddHeader(m_header);
+    store.AddHeader(m_header, {[this] { return HeaderLayout(); },
+                               [this](const THeaderLayout& layout) { return RestoreHeaderLayout(layout); }});
     store.AddProperty(this, "groupedColumns");
     store.AddProperty(this, "filtering");
     store.AddProperty(this, "autoColumnWidth");

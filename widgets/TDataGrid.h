@@ -21,6 +21,7 @@ class TGridHeader;
 class TGroupByBox;
 class TGroupModel;
 class TLayoutStore;
+struct THeaderLayout;
 class TMemoryFilterProxy;
 
 // The view inside a grid: a tree when grouped, flat rows otherwise.
@@ -128,11 +129,16 @@ public:
     void SetAutoColumnWidth(bool on);
     bool AutoColumnWidth() const { return m_autoWidth; }
     void BestFit();
+    // Whether the user may change cells in place: type into them, and tick check boxes. A grid never told
+    // leaves its check boxes to its model (a read-only dataset's cannot be ticked).
     void SetEditable(bool editable);
+    bool ReadOnly() const { return m_readOnly; }
     // Whether the login may print and export (the screen knows; the grid's own menu asks).
     void SetAdministrator(bool administrator) { m_administrator = administrator; }
 
-    // The header and the grid's own settings (grouping, filter row, auto width) join the screen's store.
+    // The header and the grid's own settings (grouping, filter row, auto width) join the screen's store. The
+    // header's layout is stored with the names of its columns and comes back by them: a layout saved for
+    // other columns sizes, hides and moves only the columns of the same names.
     void AddToLayoutStore(TLayoutStore& store);
 
     // What the grid shows, as exports and print render it.
@@ -192,6 +198,13 @@ private:
     // Groups the database made become groups of the rows in memory, every row read (to write them all).
     void GroupInMemory();
     QStringList HiddenBlobFields() const;
+    // The columns by name: a dataset's field names, another model's captions.
+    QStringList ColumnNames() const;
+    THeaderLayout HeaderLayout() const;
+    bool RestoreHeaderLayout(const THeaderLayout& layout);
+    // A header layout kept across a reset, or read before the grid had columns, goes onto the columns the
+    // grid has now, by name.
+    bool ApplyPendingHeader();
 
     QPointer<QAbstractItemModel> m_source;
     TColumnFilterTarget* m_filter = nullptr;
@@ -216,6 +229,7 @@ private:
     bool m_fetchingAll = false;
     bool m_administrator = false;
     bool m_checkBoxesLeft = false;
+    bool m_readOnly = false;
     TExportFormat m_exportFormat = TExportFormat::Csv;
     QString m_exportFolder;
     std::function<QString()> m_exportName;
@@ -223,4 +237,5 @@ private:
     QStringList m_columnSet;
     QString m_search;
     QByteArray m_savedHeader;
+    QStringList m_savedColumns; // the columns m_savedHeader was saved for
 };

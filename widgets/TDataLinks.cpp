@@ -2,6 +2,7 @@
 
 #include "core/data/TDataset.h"
 #include "core/data/TField.h"
+#include "richtext/TRichTextFormat.h"
 #include "widgets/TRichTextEdit.h"
 
 #include <QCheckBox>
@@ -263,12 +264,20 @@ QVariant TMemoLink::EditorValue() const
 TRichTextLink::TRichTextLink(TRichTextEdit* editor, TDataset& dataset, const QString& fieldName)
     : TDataLink(editor, dataset, fieldName)
 {
-    connect(editor, &QTextEdit::textChanged, this, [this] { UserChanged(); });
+    connect(editor, &QTextEdit::textChanged, this, [this] {
+        if (m_editor && Editor()->IsEditing())
+            TakeLostContent();
+        UserChanged();
+    });
     connect(editor, &TRichTextEdit::EditRequested, this, [this] { m_link.BeginEdit(); });
     connect(&dataset, &TDataset::StateChanged, this, [this] {
         if (m_editor && m_link.Dataset()) {
             const QSignalBlocker blocker(Editor());
             Editor()->SetEditing(m_link.Dataset()->IsEditing() && !m_link.IsReadOnly());
+            // An edit starts from what the stored text lost when it was shown for this row and state.
+            m_lost.clear();
+            if (m_link.Dataset()->IsEditing())
+                TakeLostContent();
         }
     });
     {
@@ -281,6 +290,30 @@ TRichTextLink::TRichTextLink(TRichTextEdit* editor, TDataset& dataset, const QSt
 TRichTextEdit* TRichTextLink::Editor() const
 {
     return static_cast<TRichTextEdit*>(m_editor.data());
+}
+
+void TRichTextLink::TakeLostContent()
+{
+    for (const QString& what : TRichTextFormat::LostContent(*Editor()->document()))
+        if (!m_lost.contains(what))
+            m_lost << what;
+}
+
+QStringList TRichTextLink::LostContent() const
+{
+    QStringList lost = m_lost;
+    if (m_editor)
+        for (const QString& what : TRichTextFormat::LostContent(*Editor()->document()))
+            if (!lost.contains(what))
+                lost << what;
+    return lost;
+}
+
+void TRichTextLink::ForgetLostContent()
+{
+    m_lost.clear();
+    if (m_editor)
+        TRichTextFormat::SetLostContent(*Editor()->document(), {});
 }
 
 void TRichTextLink::Show()

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
 
 class QCheckBox;
@@ -143,6 +144,13 @@ class TRichTextLink : public TDataLink
 public:
     TRichTextLink(TRichTextEdit* editor, TDataset& dataset, const QString& fieldName);
 
+    // What the stored text held that the editor cannot keep (comments, embedded objects), gathered since the
+    // row's edit began. The text written to its field and shown again from there no longer knows it, so a
+    // rule before the post asks from this.
+    QStringList LostContent() const;
+    // The user agreed to lose it.
+    void ForgetLostContent();
+
 protected:
     void Show() override;
     void ApplyReadOnly(bool readOnly) override;
@@ -151,4 +159,7 @@ protected:
 
 private:
     TRichTextEdit* Editor() const;
+    void TakeLostContent();
+
+    QStringList m_lost;
 };

@@ -131,6 +131,8 @@ public:
             BeginEdit();
             Write(text.isEmpty() ? QVariant() : QVariant(text));
         });
+        if (row.Capitals)
+            KeepUpperCase(m_edit);
         Show();
     }
     QWidget* Widget() const override { return m_edit; }
@@ -140,7 +142,9 @@ protected:
     void ShowValue(const QVariant& value) override
     {
         const TField* field = Field();
-        const QString text = field ? field->DisplayTextOf(value) : value.toString();
+        QString text = field ? field->DisplayTextOf(value) : value.toString();
+        if (m_row.Capitals)
+            text = text.toUpper();
         if (m_edit->text() != text)
             m_edit->setText(text);
         m_edit->setReadOnly(field && field->ReadOnly());
@@ -678,9 +682,11 @@ void TRecordCard::ToggleCategories()
 void TRecordCard::ApplyEditingLook()
 {
     const bool editing = m_dataset && m_dataset->IsEditing();
-    m_tree->setStyleSheet(editing ? QStringLiteral("QTreeWidget#cxRecordCard { background: %1; }")
-                                        .arg(EditColour.name())
-                                  : QString());
+    QString sheet =
+        m_rowLines ? QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d0d0d0; }") : QString();
+    if (editing)
+        sheet += QStringLiteral("QTreeWidget#cxRecordCard { background: %1; }").arg(EditColour.name());
+    m_tree->setStyleSheet(sheet);
     for (const auto& entry : m_entries) {
         QTreeWidgetItem* item = entry->Item;
         const int tag = entry->Row.EarTag;
@@ -700,6 +706,12 @@ void TRecordCard::ApplyEditingLook()
         if (entry->Editor)
             entry->Editor->SetEditing(editing);
     }
+}
+
+void TRecordCard::SetRowLines(bool on)
+{
+    m_rowLines = on;
+    ApplyEditingLook();
 }
 
 QColor TRecordCard::RowCaptionColour(const QString& fieldName) const

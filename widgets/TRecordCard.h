@@ -36,6 +36,8 @@ struct TCardRow
     int EarTag = 0;
     QList<QPair<QString, QString>> LookupItems;
     std::optional<QList<QPair<QString, QString>>> EditingItems;
+    // A text shown in capitals whatever case it is stored in, and kept in capitals as it is typed.
+    bool Capitals = false;
 };
 
 // A row's editor as the card holds it. The editor binds itself to the dataset: it shows the current row,
@@ -107,6 +109,8 @@ public:
 
     // Follows the dataset's state; the screen need not call it.
     void ApplyEditingLook();
+    // Lines between the rows (the user's "Show Lines in Cards"), kept through every editing look.
+    void SetRowLines(bool on);
     QColor RowCaptionColour(const QString& fieldName) const;
     QColor RowBackground(const QString& fieldName) const;
     void FocusFirstRow();
@@ -137,6 +141,7 @@ private:
 
     QTreeWidget* m_tree;
     QWidget* m_buttons = nullptr;
+    bool m_rowLines = false;
     QAction* m_expandAction;
     QPointer<TDataset> m_dataset;
     TCardEditorFactory m_factory;

@@ -163,14 +163,15 @@ void TfrmNotes::InstallHandlers()
     TfrmData::InstallHandlers();
     TDataset& notes = Dataset();
     // A note read from a word processor may hold what the editor cannot keep: the user says whether it
-    // is saved without it.
+    // is saved without it. The link remembers it from the start of the edit: by the time the rules before a
+    // post run, the note has been written to its field and shown again from there, without it.
     Handlers().Subscribe(notes.Events().BeforePost, [this](TDataset&) {
-        const QStringList lost = TRichTextFormat::LostContent(*m_editor->document());
+        const QStringList lost = m_link->LostContent();
         if (lost.isEmpty())
             return;
         if (!AskChoice(TRichTextFormat::LossWarning(lost), TMessageKind::Question, QStringLiteral("&Yes;&No")))
             throw ESilentAbort();
-        TRichTextFormat::SetLostContent(*m_editor->document(), {});
+        m_link->ForgetLostContent();
     });
     Handlers().Subscribe(notes.Events().AfterScroll, [this](TDataset&) { m_editor->moveCursor(QTextCursor::Start); });
     Handlers().Subscribe(notes.Events().AfterPost, [this](TDataset&) { UpdatePrintCommand(); });

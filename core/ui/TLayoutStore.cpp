@@ -10,12 +10,15 @@
 #include <QMainWindow>
 #include <QMetaProperty>
 #include <QSplitter>
+#include <QStandardItemModel>
+#include <QUrl>
 #include <stdexcept>
 
 namespace {
 
 const QString GeometryKey = QStringLiteral("Geometry");
 const QString StateKey = QStringLiteral("State");
+const QString ColumnsKey = QStringLiteral("Columns");
 // Bumped when the meaning of a stored state changes, so that old files are ignored rather than misread.
 constexpr int LayoutVersion = 1;
 
@@ -87,6 +90,26 @@ QString Snapshot(QObject* object, const QByteArray& property)
     return PropertyText(object->property(property.constData()));
 }
 
+// Column names as one INI value: each percent-encoded (a quoted identifier may hold any character), joined by
+// commas.
+QString ColumnsText(const QStringList& columns)
+{
+    QStringList encoded;
+    for (const QString& name : columns)
+        encoded << QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return encoded.join(u',');
+}
+
+QStringList ColumnsFromText(const QString& text)
+{
+    QStringList columns;
+    if (text.isEmpty())
+        return columns;
+    for (const QString& part : text.split(u','))
+        columns << QUrl::fromPercentEncoding(part.toLatin1());
+    return columns;
+}
+
 } // namespace
 
 TLayoutStore::TLayoutStore(QWidget* window) : m_window(window)
@@ -109,10 +132,20 @@ void TLayoutStore::AddSplitter(QSplitter* splitter)
     m_splitters.append(splitter);
 }
 
-void TLayoutStore::AddHeader(QHeaderView* header)
+void TLayoutStore::AddHeader(QHeaderView* header, THeaderHooks hooks)
 {
     CheckName(header);
-    m_headers.append(header);
+    m_headers.append({header, std::move(hooks)});
+}
+
+THeaderLayout TLayoutStore::THeader::Save() const
+{
+    return hooks.Save ? hooks.Save() : THeaderLayout{header->saveState(), {}};
+}
+
+bool TLayoutStore::THeader::Restore(const THeaderLayout& layout) const
+{
+    return hooks.Restore ? hooks.Restore(layout) : header->restoreState(layout.State);
 }
 
 void TLayoutStore::AddProperty(QObject* object, const char* property)
@@ -135,9 +168,13 @@ void TLayoutStore::Store(const QString& fileName) const
             if (splitter)
                 ini.WriteString(splitter->objectName(), StateKey, Hex(splitter->saveState()));
         }
-        for (const auto& header : m_headers) {
-            if (header)
-                ini.WriteString(header->objectName(), StateKey, Hex(header->saveState()));
+        for (const THeader& header : m_headers) {
+            if (!header.header)
+                continue;
+            const THeaderLayout layout = header.Save();
+            ini.WriteString(header.header->objectName(), StateKey, Hex(layout.State));
+            if (header.hooks.Save)
+                ini.WriteString(header.header->objectName(), ColumnsKey, ColumnsText(layout.Columns));
         }
         for (const TProperty& property : m_properties) {
             if (property.object)
@@ -181,15 +218,17 @@ bool TLayoutStore::Restore(const QString& fileName, QString* error)
                 QStringLiteral("The layout of %1 in %2 is damaged.").arg(splitter->objectName(), fileName));
         splitterStates.append({splitter, state});
     }
-    QList<QPair<QHeaderView*, QByteArray>> headerStates;
-    for (const auto& header : m_headers) {
-        QByteArray state;
-        if (!header || !ini.ValueExists(header->objectName(), StateKey))
+    QList<QPair<const THeader*, THeaderLayout>> headerStates;
+    for (const THeader& header : m_headers) {
+        THeaderLayout layout;
+        if (!header.header || !ini.ValueExists(header.header->objectName(), StateKey))
             continue;
-        if (!FromHex(ini.ReadString(header->objectName(), StateKey), state))
-            return fail(
-                QStringLiteral("The layout of %1 in %2 is damaged.").arg(header->objectName(), fileName));
-        headerStates.append({header, state});
+        const QString name = header.header->objectName();
+        if (!FromHex(ini.ReadString(name, StateKey), layout.State))
+            return fail(QStringLiteral("The layout of %1 in %2 is damaged.").arg(name, fileName));
+        // Files written before the names were kept have none: their state applies as it stands.
+        layout.Columns = ColumnsFromText(ini.ReadString(name, ColumnsKey));
+        headerStates.append({&header, layout});
     }
     QList<QPair<const TProperty*, QVariant>> values;
     for (const TProperty& property : m_properties) {
@@ -208,9 +247,9 @@ bool TLayoutStore::Restore(const QString& fileName, QString* error)
     QList<QPair<QSplitter*, QByteArray>> oldSplitters;
     for (const auto& [splitter, state] : splitterStates)
         oldSplitters.append({splitter, splitter->saveState()});
-    QList<QPair<QHeaderView*, QByteArray>> oldHeaders;
-    for (const auto& [header, state] : headerStates)
-        oldHeaders.append({header, header->saveState()});
+    QList<QPair<const THeader*, THeaderLayout>> oldHeaders;
+    for (const auto& [header, layout] : headerStates)
+        oldHeaders.append({header, header->Save()});
     QList<QPair<const TProperty*, QVariant>> oldValues;
     for (const auto& [property, value] : values)
         oldValues.append({property, property->object->property(property->name.constData())});
@@ -218,8 +257,8 @@ bool TLayoutStore::Restore(const QString& fileName, QString* error)
     bool ok = geometry.isEmpty() || m_window->restoreGeometry(geometry);
     for (const auto& [splitter, state] : splitterStates)
         ok = ok && splitter->restoreState(state);
-    for (const auto& [header, state] : headerStates)
-        ok = ok && header->restoreState(state);
+    for (const auto& [header, layout] : headerStates)
+        ok = ok && header->Restore(layout);
     for (const auto& [property, value] : values)
         ok = ok && property->object->setProperty(property->name.constData(), value);
     if (ok)
@@ -229,11 +268,53 @@ bool TLayoutStore::Restore(const QString& fileName, QString* error)
         m_window->restoreGeometry(oldGeometry);
     for (const auto& [splitter, state] : oldSplitters)
         splitter->restoreState(state);
-    for (const auto& [header, state] : oldHeaders)
-        header->restoreState(state);
+    for (const auto& [header, layout] : oldHeaders)
+        header->Restore(layout);
     for (const auto& [property, value] : oldValues)
         property->object->setProperty(property->name.constData(), value);
     return fail(QStringLiteral("The layout in %1 does not fit this window.").arg(fileName));
+}
+
+bool ApplyHeaderLayout(QHeaderView* header, const THeaderLayout& layout, const QStringList& columns)
+{
+    if (layout.Columns.isEmpty() || layout.Columns == columns)
+        return header->restoreState(layout.State);
+    // The state is read on a header of the columns it was saved for; each of those columns the header still
+    // has then gets its width, its hiding and its place among them, found by name.
+    QStandardItemModel model(0, int(layout.Columns.size()));
+    QHeaderView saved(header->orientation());
+    saved.setModel(&model);
+    if (!saved.restoreState(layout.State))
+        return false;
+    QList<int> shared; // the header's columns that were saved, in the order they were shown then
+    for (int visual = 0; visual < saved.count(); ++visual) {
+        const int was = saved.logicalIndex(visual);
+        const int now = int(columns.indexOf(layout.Columns.value(was)));
+        if (now < 0 || now >= header->count() || shared.contains(now))
+            continue;
+        shared << now;
+        if (saved.isSectionHidden(was)) {
+            header->hideSection(now);
+        } else {
+            header->showSection(now);
+            header->resizeSection(now, saved.sectionSize(was));
+        }
+    }
+    // The saved columns take the places they hold among themselves; a column new since stays where it is.
+    QList<int> order;
+    for (int visual = 0; visual < header->count(); ++visual)
+        order << header->logicalIndex(visual);
+    int next = 0;
+    for (int& logical : order) {
+        if (shared.contains(logical))
+            logical = shared.at(next++);
+    }
+    for (int visual = 0; visual < order.size(); ++visual) {
+        const int from = header->visualIndex(order.at(visual));
+        if (from != visual)
+            header->moveSection(from, visual);
+    }
+    return true;
 }
 
 bool RestoreLayout(TLayoutStore& store, const TProfile& profile, const TWarning& warn)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QHeaderView;
@@ -11,6 +13,22 @@ class QObject;
 class QSplitter;
 class QWidget;
 class TProfile;
+
+// A header's state and the names of the columns it was saved for (none in files stored before the names were
+// kept).
+struct THeaderLayout
+{
+    QByteArray State;
+    QStringList Columns;
+};
+
+// How a header whose columns follow its data (a grid over a dataset) is stored and restored: its owner gives
+// the state with the column names, and takes them back to apply to the columns it has then.
+struct THeaderHooks
+{
+    std::function<THeaderLayout()> Save;
+    std::function<bool(const THeaderLayout&)> Restore;
+};
 
 // What a window remembers between runs for its user: its place and size, the splitters, the column
 // layout of its grids and a list of named properties (a menu item's checked state, a panel's visibility,
@@ -25,7 +43,7 @@ public:
 
     // The component must have an objectName() unique in this store; std::logic_error otherwise.
     void AddSplitter(QSplitter* splitter);
-    void AddHeader(QHeaderView* header);
+    void AddHeader(QHeaderView* header, THeaderHooks hooks = {});
     void AddProperty(QObject* object, const char* property);
 
     // Nothing happens for a missing file. A file that cannot be read or applied leaves every component
@@ -40,14 +58,27 @@ private:
         QPointer<QObject> object;
         QByteArray name;
     };
+    struct THeader
+    {
+        QPointer<QHeaderView> header;
+        THeaderHooks hooks;
+        THeaderLayout Save() const;
+        bool Restore(const THeaderLayout& layout) const;
+    };
     void CheckName(QObject* object);
 
     QPointer<QWidget> m_window;
     QList<QPointer<QSplitter>> m_splitters;
-    QList<QPointer<QHeaderView>> m_headers;
+    QList<THeader> m_headers;
     QList<TProperty> m_properties;
     QStringList m_names;
 };
+
+// Applies a header state saved for layout.Columns to a header whose columns are now `columns`: as it stands
+// when they are the same (or the saved ones are not known); otherwise column by column by name, so that no
+// width, hiding or place lands on another column, and columns new since keep their places. False when the
+// state cannot be read.
+bool ApplyHeaderLayout(QHeaderView* header, const THeaderLayout& layout, const QStringList& columns);
 
 using TWarning = std::function<void(const QString&)>;
 

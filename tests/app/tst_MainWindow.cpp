@@ -5,6 +5,7 @@
 #include "clients/ui/AddAddressForm.h"
 #include "clients/ui/SearchForm.h"
 #include "forms/CustomBrowseForm.h"
+#include "forms/DataForm.h"
 #include "core/data/TDataset.h"
 #include "core/db/TConnection.h"
 #include "core/db/TStatement.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ProgramRun.h"
 #include "tests/support/TTestDatabase.h"
 #include "widgets/TDataGrid.h"
+#include "widgets/TRecordCard.h"
 #include "widgets/TRichTextEdit.h"
 #include "widgets/TSpellChecker.h"
 
@@ -753,6 +755,12 @@ void TstMainWindow::StretchToolbarsKeepsCloseAndHelpLast()
 void TstMainWindow::SavedOptionsReachTheRunningWindow()
 {
     TfrmMain* window = MakeWindow();
+    window->OpenWorkArea("frmNotes");
+    const auto cardLines = [window] {
+        auto* notes = qobject_cast<TfrmData*>(window->WorkArea("frmNotes"));
+        return notes && notes->Card()->Tree()->styleSheet().contains("border-bottom");
+    };
+    QVERIFY(!cardLines());
     TdmData& dm = m_start->Data();
     QVERIFY(!dm.UsePMI());
     QVERIFY(!Action("dxiPMI")->isVisible());
@@ -764,7 +772,9 @@ void TstMainWindow::SavedOptionsReachTheRunningWindow()
     QVERIFY(options.SetValue("RecentClientCount", recent + 3));
     QVERIFY(options.SetValue("SpeechDB", "SPL"));
     QVERIFY(options.SetValue("BaseForm", "frmDetails"));
+    QVERIFY(options.SetValue("ShowLinesInCards", true));
     QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QVERIFY(cardLines()); // an open card shows the lines at once
     QVERIFY(dm.UsePMI());
     QVERIFY(dm.PMI.IsOpen());
     QVERIFY(Action("dxiPMI")->isVisible());
@@ -775,7 +785,9 @@ void TstMainWindow::SavedOptionsReachTheRunningWindow()
     QVERIFY(options.SetValue("UsePMI", false));
     QVERIFY(options.SetValue("RecentClientCount", recent));
     QVERIFY(options.SetValue("BaseForm", "frmSearch"));
+    QVERIFY(options.SetValue("ShowLinesInCards", false));
     QCOMPARE(options.Save(), TOptionsModel::TSaveResult::Saved);
+    QVERIFY(!cardLines());
     QVERIFY(!dm.UsePMI());
     QVERIFY(!dm.PMI.IsOpen());
     QVERIFY(!Action("dxiPMI")->isVisible());

@@ -4,7 +4,9 @@
 #include "clients/ui/RecallCodesForm.h"
 #include "clients/ui/RecallsForm.h"
 #include "clients/ui/ScanToDialog.h"
+#include "richtext/TRichTextFormat.h"
 #include "richtext/TRtfReader.h"
+#include "core/messages/TMessenger.h"
 #include "core/settings/SettingKeys.h"
 #include "tests/clients/ClientFixture.h"
 #include "widgets/TDataGrid.h"
@@ -57,6 +59,7 @@ class TstNotesScreens : public QObject
 private slots:
     void initTestCase() { qputenv("QUENVAR_NO_KEYRING", "1"); }
     void NoteWrittenInTheEditorIsStoredAsRtf();
+    void LostContentIsPostedOnlyWhenAgreed();
     void PrintNotesFollowsTheNotes();
     void RecallCodeOnTheCard();
     void RecallLetterLookFollowsTheState();
@@ -96,6 +99,46 @@ void TstNotesScreens::NoteWrittenInTheEditorIsStoredAsRtf()
     // The history tab reads every note of the client.
     form.Tabs()->setCurrentIndex(1);
     QVERIFY(form.findChild<QTextEdit*>("reHistory")->toPlainText().contains(QStringLiteral("Bold and mispelt.")));
+    form.FormHide();
+}
+
+void TstNotesScreens::LostContentIsPostedOnlyWhenAgreed()
+{
+    TScreenFixture f;
+    // A note written in a word processor, with a comment the editor cannot keep.
+    Exec(f.Db(), "INSERT INTO NOTES (NOTE_PK, CLIENT_PK, NOTE) VALUES (GEN_ID(NOTES_GEN, 1), :C, "
+                 "'{\\rtf1\\ansi Fitted today.{\\*\\annotation{\\*\\atndate 1}checked}\\par}')",
+         {{"C", f.Client}});
+    const auto stored = [&] {
+        return Scalar(f.Db(), "SELECT NOTE FROM NOTES WHERE CLIENT_PK = :C", {{"C", f.Client}}).toString();
+    };
+    TfrmNotes form(f.Context());
+    form.FormShow();
+    TDataset& notes = f.Dm.Notes;
+    QCOMPARE(notes.RowCount(), 1);
+    const QString warning = TRichTextFormat::LossWarning({QStringLiteral("comments or drawing objects")});
+
+    // Typed into: the text goes through the field before the post, yet the question is still asked.
+    notes.Edit();
+    QTextCursor cursor(form.Editor()->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral(" Review in a month."));
+    f.Messages.Press(QStringLiteral("&No"));
+    QVERIFY(!RunGuarded([&notes] { notes.Post(); }));
+    QCOMPARE(f.Messages.Records().last().Text, warning);
+    QVERIFY(notes.IsEditing());
+    QVERIFY(!stored().contains(QLatin1String("month")));
+
+    f.Messages.Press(QStringLiteral("&Yes"));
+    notes.Post();
+    QVERIFY(stored().contains(QLatin1String("month")));
+    // Agreed once, the same note is not asked about again.
+    notes.Edit();
+    cursor.insertText(QStringLiteral(" Again."));
+    const qsizetype asked = f.Messages.Records().size();
+    notes.Post();
+    QCOMPARE(f.Messages.Records().size(), asked);
+    QCOMPARE(f.Messages.PendingAnswers(), 0);
     form.FormHide();
 }
 

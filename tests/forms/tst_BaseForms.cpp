@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QTest>
 #include <QWheelEvent>
@@ -70,6 +71,8 @@ private slots:
     void ReadOnlyViewWithoutThePassword();
     void RecordCountInTheTitle();
     void SitesCardListRules();
+    void CardLinesFollowTheUsersChoice_data();
+    void CardLinesFollowTheUsersChoice();
     void CityProposesPostcodeAndCopyToInsurers();
     void EveryCodeListOpens();
     void GenericBrowserOpensTablesByCatalogue();
@@ -358,6 +361,58 @@ void TstBaseForms::SitesCardListRules()
     sites.Post();
     QCOMPARE(Scalar("SELECT LOCATION FROM SITES WHERE SITE_PK = :K", {{"K", key}}).toString(),
              QStringLiteral(" Kept "));
+}
+
+void TstBaseForms::CardLinesFollowTheUsersChoice_data()
+{
+    QTest::addColumn<bool>("cardList");
+    QTest::addColumn<bool>("lines");
+    QTest::newRow("card list, lines") << true << true;
+    QTest::newRow("card list, no lines") << true << false;
+    QTest::newRow("record card, lines") << false << true;
+    QTest::newRow("record card, no lines") << false << false;
+}
+
+void TstBaseForms::CardLinesFollowTheUsersChoice()
+{
+    QFETCH(bool, cardList);
+    QFETCH(bool, lines);
+    m_f->Settings.WriteBool(Setting::ShowLinesInCards, lines);
+    Exec("INSERT INTO SITES (SITE_PK, LOCATION) VALUES (90, 'Main Street')");
+    TDataset& sites = m_f->Dm.Sites;
+    std::unique_ptr<TfrmCVBasicForm> form;
+    TRecordCard* card = nullptr;
+    if (cardList) {
+        form.reset(CreateCodeList(*FindCodeList(QStringLiteral("frmSites")), Context(), nullptr));
+        form->FormShow();
+        card = qobject_cast<TfrmBrowseCards*>(form.get())->Card();
+    } else {
+        auto* data = new TfrmData(Context(), sites);
+        form.reset(data);
+        form->FormShow();
+        card = data->Card();
+    }
+    // The lines between the card's rows stay as the user chose through every state of the row, and the edit
+    // colour still comes and goes.
+    const auto hasLines = [card] {
+        return card->Tree()->styleSheet().contains(QLatin1String("border-bottom"));
+    };
+    const auto editColour = [card] {
+        return card->Tree()->styleSheet().contains(TRecordCard::EditColour.name());
+    };
+    QCOMPARE(hasLines(), lines);
+    sites.Edit();
+    QCOMPARE(hasLines(), lines);
+    QVERIFY(editColour());
+    sites.Cancel();
+    QCOMPARE(hasLines(), lines);
+    QVERIFY(!editColour());
+    sites.Append();
+    QCOMPARE(hasLines(), lines);
+    QVERIFY(editColour());
+    sites.Cancel();
+    QCOMPARE(hasLines(), lines);
+    form->FormHide();
 }
 
 void TstBaseForms::CityProposesPostcodeAndCopyToInsurers()

@@ -34,6 +34,7 @@ private slots:
     void LetterFollowsTheRowState_data();
     void LetterFollowsTheRowState();
     void TemplateWrittenOnTheCardIsStored();
+    void StoredTemplateNamesShowInCapitals();
     void LostFormattingIsPostedOnlyWhenAgreed();
     void AnotherRowShowsItsLetterFromTheTop();
     void WithoutThePasswordTheLettersAreReadOnly();
@@ -213,6 +214,38 @@ void TstLetterLists::TemplateWrittenOnTheCardIsStored()
     QVERIFY(Scalar("SELECT TEMPLATE_TEXT FROM TEMPLATES WHERE TEMPLATE_NAME = 'AIDS READY'")
                 .toString()
                 .contains(QLatin1String("Your hearing aids have arrived.")));
+    screen->FormHide();
+}
+
+void TstLetterLists::StoredTemplateNamesShowInCapitals()
+{
+    // A name stored in lower case by an earlier version.
+    Exec("INSERT INTO TEMPLATES (TEMPLATE_NAME, TEMPLATE_TYPE, TEMPLATE_TEXT) VALUES "
+         "('appointment reminder', 'L', '{\\rtf1\\ansi See you soon.\\par}')");
+    const auto screen = MakeScreen(QStringLiteral("frmTemplates"));
+    screen->FormShow();
+    TDataset& templates = m_f->Dm.Templates;
+    QVERIFY(templates.Locate(QStringLiteral("TEMPLATE_NAME"), QStringLiteral("appointment reminder")));
+
+    // In the list and on the card it reads in capitals.
+    QAbstractItemModel* list = screen->Grid()->View()->model();
+    QStringList names;
+    for (int row = 0; row < list->rowCount(); ++row)
+        names << list->index(row, 0).data().toString();
+    QVERIFY2(names.contains(QStringLiteral("APPOINTMENT REMINDER")), qPrintable(names.join(" | ")));
+    QVERIFY(!names.contains(QStringLiteral("appointment reminder")));
+    auto* name = qobject_cast<QLineEdit*>(screen->Card()->Editor(QStringLiteral("TEMPLATE_NAME"))->Widget());
+    QCOMPARE(name->text(), QStringLiteral("APPOINTMENT REMINDER"));
+
+    // Changing something else leaves the stored name as it was; only the user's own typing changes it.
+    templates.Edit();
+    QCOMPARE(name->text(), QStringLiteral("APPOINTMENT REMINDER"));
+    templates.FieldByName(QStringLiteral("TAG")).SetValue(5);
+    templates.Post();
+    QCOMPARE(
+        Scalar("SELECT COUNT(*) FROM TEMPLATES WHERE TEMPLATE_NAME = 'appointment reminder' AND TAG = 5").toInt(),
+        1);
+    QCOMPARE(name->text(), QStringLiteral("APPOINTMENT REMINDER"));
     screen->FormHide();
 }
 

@@ -40,6 +40,9 @@ const QString ClaimsSql = QStringLiteral(
     "CAST(CASE WHEN C.PAID = 'T' THEN 'Paid' WHEN C.PROCESSING = 'T' THEN 'Processing' "
     "WHEN C.PENDING = 'T' THEN 'Pending' ELSE 'Not sent' END AS VARCHAR(12)) AS CLAIM_STATE "
     "FROM CLAIMS C ORDER BY C.CLAIM_PK");
+// The client list's columns in another order, less some and with one more.
+const QString OtherClientsSql = QStringLiteral("SELECT C.CITY, C.CLIENT_PK, C.POSTCODE, C.FAMILY_NAME, C.DOB "
+                                               "FROM CLIENTS C ORDER BY C.FAMILY_NAME, C.CLIENT_PK");
 const QString ClientsSql = QStringLiteral("SELECT C.CLIENT_PK, C.FAMILY_NAME, C.CITY, C.ACTIVE_CLIENT, C.DOB, "
                                           "C.MAINTENANCE_AMOUNT, C.CREATED FROM CLIENTS C "
                                           "ORDER BY C.FAMILY_NAME, C.CLIENT_PK");
@@ -165,8 +168,12 @@ private slots:
     void DoubleClickTellsTheClient();
     void IncrementalSearchReadsOn();
     void LayoutIsKeptPerForm();
+    void LayoutFollowsTheColumnNames_data();
+    void LayoutFollowsTheColumnNames();
     void CheckBoxesFollowTheUsersChoice();
     void CellsPaintedAsTheStylePaintsThem();
+    void ReadOnlyGridsKeepTheirCheckBoxes_data();
+    void ReadOnlyGridsKeepTheirCheckBoxes();
 
 private:
     std::unique_ptr<TTestDatabase> m_database;
@@ -880,6 +887,75 @@ void TstDataGrid::LayoutIsKeptPerForm()
     QCOMPARE(m_grid->Header()->sectionSize(1), 217);
 }
 
+void TstDataGrid::LayoutFollowsTheColumnNames_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("read again, same columns") << "reset" << ClientsSql;
+    QTest::newRow("read again, other columns") << "reset" << OtherClientsSql;
+    QTest::newRow("stored, same columns") << "file" << ClientsSql;
+    QTest::newRow("stored, other columns") << "file" << OtherClientsSql;
+    QTest::newRow("stored before names were kept") << "old file" << ClientsSql;
+}
+
+void TstDataGrid::LayoutFollowsTheColumnNames()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, sql);
+    // The user's layout: CITY hidden, FAMILY_NAME wider, DOB moved to the front.
+    Show(ClientsSql);
+    TGridHeader* header = m_grid->Header();
+    header->hideSection(Column(*m_dataset, QStringLiteral("CITY")));
+    header->resizeSection(Column(*m_dataset, QStringLiteral("FAMILY_NAME")), 217);
+    header->moveSection(header->visualIndex(Column(*m_dataset, QStringLiteral("DOB"))), 0);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("clerk.Clients.cfg"));
+    QWidget form;
+    form.setObjectName(QStringLiteral("frmClients"));
+    if (how == u"reset") {
+        m_dataset->Close();
+        m_dataset->SetSql(sql);
+        m_dataset->Open();
+    } else {
+        {
+            TLayoutStore store(&form);
+            m_grid->AddToLayoutStore(store);
+            store.Store(file);
+        }
+        if (how == u"old file") {
+            // A file written before the column names were kept with the layout.
+            QFile ini(file);
+            QVERIFY(ini.open(QIODevice::ReadOnly));
+            QByteArray text = ini.readAll();
+            ini.close();
+            const qsizetype at = text.indexOf("Columns=");
+            QVERIFY(at >= 0);
+            text.remove(at, text.indexOf('\n', at) - at + 1);
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write(text);
+            ini.close();
+        }
+        Show(sql);
+        TLayoutStore store(&form);
+        m_grid->AddToLayoutStore(store);
+        QVERIFY(store.Restore(file));
+    }
+    QCoreApplication::processEvents();
+
+    // Each column keeps what the user did to it, found by its name; a column new to the grid shows as usual.
+    header = m_grid->Header();
+    QCOMPARE(header->count(), m_dataset->DisplayFields().size());
+    for (int c = 0; c < header->count(); ++c) {
+        const QString name = m_dataset->DisplayFields().at(c)->FieldName();
+        QCOMPARE(header->isSectionHidden(c), name == u"CITY");
+    }
+    QCOMPARE(header->sectionSize(Column(*m_dataset, QStringLiteral("FAMILY_NAME"))), 217);
+    QCOMPARE(header->visualIndex(Column(*m_dataset, QStringLiteral("DOB"))), 0);
+    if (sql == OtherClientsSql)
+        QVERIFY(header->sectionSize(Column(*m_dataset, QStringLiteral("POSTCODE"))) > 0);
+}
+
 void TstDataGrid::CheckBoxesFollowTheUsersChoice()
 {
     // The window that hosts the grids keeps the user's choice; a grid takes it whenever it is shown.
@@ -917,6 +993,61 @@ void TstDataGrid::CheckBoxesFollowTheUsersChoice()
     QVERIFY(grid->CheckBoxesLeft());
     box = grid->CheckBoxRect(cell);
     QVERIFY(box.right() < rect.center().x());
+    m_dataset->Close();
+    m_model.reset();
+}
+
+void TstDataGrid::ReadOnlyGridsKeepTheirCheckBoxes_data()
+{
+    QTest::addColumn<bool>("datasetReadOnly");
+    QTest::addColumn<bool>("boxesLeft");
+    QTest::newRow("grid made read-only, box in the middle") << false << false;
+    QTest::newRow("grid made read-only, box at the left") << false << true;
+    QTest::newRow("read-only dataset") << true << false;
+}
+
+void TstDataGrid::ReadOnlyGridsKeepTheirCheckBoxes()
+{
+    QFETCH(bool, datasetReadOnly);
+    QFETCH(bool, boxesLeft);
+    QWidget window;
+    window.setProperty("CheckBoxesLeft", boxesLeft);
+    m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
+    m_dataset->SetSql(ClientsSql);
+    m_dataset->Open();
+    m_model = std::make_unique<TDatasetModel>(m_dataset.get());
+    auto* grid = new TDataGrid(&window);
+    grid->SetModel(m_model.get());
+    grid->resize(900, 500);
+    window.resize(900, 500);
+    const auto setEditable = [&](bool editable) {
+        if (datasetReadOnly)
+            m_dataset->SetReadOnly(!editable);
+        else
+            grid->SetEditable(editable);
+    };
+    setEditable(false);
+    window.show();
+    QCoreApplication::processEvents();
+    const int active = Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT"));
+    const QModelIndex cell = grid->View()->model()->index(0, active);
+    const int before = cell.data(Qt::CheckStateRole).toInt();
+    grid->View()->setCurrentIndex(cell);
+
+    // Neither a click on the box nor the space bar ticks it.
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, grid->CheckBoxRect(cell).center());
+    QCoreApplication::processEvents();
+    QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), before);
+    QTest::keyClick(grid->View(), Qt::Key_Space);
+    QCoreApplication::processEvents();
+    QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), before);
+    QVERIFY(!m_dataset->IsEditing());
+
+    // Editable again, the same click ticks it: the grid held it back, not the click.
+    setEditable(true);
+    QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {}, grid->CheckBoxRect(cell).center());
+    QTRY_VERIFY(cell.data(Qt::CheckStateRole).toInt() != before);
+    m_dataset->Discard();
     m_dataset->Close();
     m_model.reset();
 }

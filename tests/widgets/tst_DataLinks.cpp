@@ -6,6 +6,7 @@
 #include "tests/support/SqlHelpers.h"
 #include "tests/support/TTestDatabase.h"
 #include "widgets/TDataLinks.h"
+#include "widgets/TDateEdit.h"
 #include "widgets/TRichTextEdit.h"
 
 #include <QCheckBox>
@@ -99,6 +100,8 @@ private slots:
     void EditorsShowTheRowAndEditThroughTheFields();
     void RefusedInputAndCancelChangeNothing();
     void DisabledControlsHoldTheEditors();
+    void DateBoxTakesNow_data();
+    void DateBoxTakesNow();
 };
 
 void TstDataLinks::EditorsShowTheRowAndEditThroughTheFields()
@@ -215,6 +218,42 @@ void TstDataLinks::DisabledControlsHoldTheEditors()
     QCOMPARE(family->text(), QStringLiteral("Able")); // a routine is walking the rows
     f.Clients.EnableControls();
     QCOMPARE(family->text(), QStringLiteral("Baker"));
+}
+
+void TstDataLinks::DateBoxTakesNow_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("today");
+    const QString digits = QStringLiteral("d/MM/yyyy");
+    const QString names = QStringLiteral("dddd d MMMM yyyy");
+    QTest::newRow("now") << digits << "now" << true;
+    QTest::newRow("Today") << digits << "Today" << true;
+    QTest::newRow("now over names") << names << "now" << true;
+    QTest::newRow("half a word") << digits << "to" << false;
+    QTest::newRow("no word") << digits << "xyz" << false;
+}
+
+void TstDataLinks::DateBoxTakesNow()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, typed);
+    QFETCH(bool, today);
+    const QDate before(2020, 2, 14);
+    TDateBox box(before);
+    box.setDisplayFormat(format);
+    box.show();
+    QTest::keyClicks(&box, typed);
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(box.date(), today ? QDate::currentDate() : before);
+    // The date's parts still take digits.
+    if (format == u"d/MM/yyyy") {
+        box.setDate(before);
+        box.setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(&box, QStringLiteral("2021"));
+        QTest::keyClick(&box, Qt::Key_Return);
+        QCOMPARE(box.date(), QDate(2021, 2, 14));
+    }
 }
 
 QTEST_MAIN(TstDataLinks)
