@@ -35,7 +35,7 @@ TRuler::TRuler(TRichTextEdit* editor) : QWidget(editor), m_editor(editor)
 
 QSize TRuler::sizeHint() const
 {
-    return {100, std::max(22, fontMetrics().height() + 10)};
+    return {100, std::max(24, fontMetrics().height() + 14)};
 }
 
 QSize TRuler::minimumSizeHint() const
@@ -136,7 +136,7 @@ QList<double> TRuler::TabXs() const
 
 QRect TRuler::Band() const
 {
-    return rect().adjusted(0, 3, 0, -3);
+    return rect().adjusted(0, 3, 0, -4);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -145,7 +145,10 @@ QRect TRuler::Band() const
 void TRuler::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), m_editor->DesktopColour());
+    const QColor desktop = m_editor->DesktopColour();
+    painter.fillRect(rect(), desktop);
+    painter.setPen(desktop.darker(130));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
     DrawScale(painter);
     DrawMarkers(painter);
 }
@@ -201,8 +204,10 @@ void TRuler::DrawMarkers(QPainter& painter) const
     const QRect band = Band();
     const int mid = band.center().y();
     const bool movable = !m_editor->isReadOnly();
-    const QColor fill = movable ? palette().color(QPalette::Button) : palette().color(QPalette::Window);
-    const QColor line = movable ? palette().color(QPalette::WindowText) : palette().color(QPalette::Mid);
+    // Markers that cannot be dragged are drawn lighter, but still plain enough to read the indents by.
+    const QColor fill =
+        movable ? palette().color(QPalette::Button) : m_editor->palette().color(QPalette::Base);
+    const QColor line = movable ? palette().color(QPalette::WindowText) : palette().color(QPalette::Dark);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(line);
     painter.setBrush(fill);
@@ -230,7 +235,7 @@ void TRuler::DrawMarkers(QPainter& painter) const
             position = m_dragTo;
         }
         const double x = std::round(TabX(position));
-        painter.drawLine(QPointF(x, bottom - 5), QPointF(x, bottom));
+        painter.drawLine(QPointF(x, bottom - 4), QPointF(x, bottom));
         if (tab.type == QTextOption::LeftTab)
             painter.drawLine(QPointF(x, bottom), QPointF(x + 5, bottom));
         else if (tab.type == QTextOption::RightTab)
@@ -240,7 +245,7 @@ void TRuler::DrawMarkers(QPainter& painter) const
     }
     if (m_drag == TMarker::NewTab && !m_dragOff) {
         const double x = std::round(TabX(m_dragTo));
-        painter.drawLine(QPointF(x, bottom - 5), QPointF(x, bottom));
+        painter.drawLine(QPointF(x, bottom - 4), QPointF(x, bottom));
         painter.drawLine(QPointF(x, bottom), QPointF(x + 5, bottom));
     }
 }
