@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -398,6 +399,17 @@ void TRichTextEdit::resizeEvent(QResizeEvent* event)
 {
     QTextEdit::resizeEvent(event);
     PlaceRuler();
+}
+
+void TRichTextEdit::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    // While a ruler marker is dragged, a line down the text shows where it takes the paragraph.
+    if (const std::optional<double> x = m_ruler ? m_ruler->GuideX() : std::nullopt) {
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Text), 0, Qt::DotLine));
+        painter.drawLine(QPointF(*x, 0), QPointF(*x, viewport()->height()));
+    }
 }
 
 void TRichTextEdit::PlaceRuler()

@@ -31,6 +31,7 @@ TRuler::TRuler(TRichTextEdit* editor) : QWidget(editor), m_editor(editor)
     small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
     setFont(small);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
 }
 
 QSize TRuler::sizeHint() const
@@ -111,7 +112,8 @@ double TRuler::MarkerPosition(TMarker marker) const
     const TParagraph paragraph = Current();
     switch (marker) {
     case TMarker::FirstLine:
-        return paragraph.First;
+        // The first line goes along with the left indent.
+        return m_drag == TMarker::Left ? paragraph.First + m_dragTo - paragraph.Left : paragraph.First;
     case TMarker::Left:
         return paragraph.Left;
     case TMarker::Right:
@@ -132,6 +134,15 @@ QList<double> TRuler::TabXs() const
     for (const QTextOption::Tab& tab : Current().Tabs)
         xs << TabX(tab.position);
     return xs;
+}
+
+std::optional<double> TRuler::GuideX() const
+{
+    if (m_drag == TMarker::None || m_dragOff)
+        return std::nullopt;
+    if (m_drag == TMarker::Tab || m_drag == TMarker::NewTab)
+        return TabX(m_dragTo);
+    return IndentX(m_dragTo);
 }
 
 QRect TRuler::Band() const
@@ -333,16 +344,22 @@ void TRuler::mousePressEvent(QMouseEvent* event)
         marker == TMarker::NewTab ? DragPosition(event->position().toPoint(), event->modifiers()) : from;
     m_dragFrom = m_dragTo;
     update();
+    m_editor->viewport()->update();
 }
 
 void TRuler::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_drag == TMarker::None)
-        return;
     const QPoint point = event->position().toPoint();
+    if (m_drag == TMarker::None) {
+        double tab = 0;
+        const TMarker marker = m_editor->isReadOnly() ? TMarker::None : MarkerAt(point, &tab);
+        setCursor(marker == TMarker::None || marker == TMarker::NewTab ? Qt::ArrowCursor : Qt::SizeHorCursor);
+        return;
+    }
     m_dragOff = (m_drag == TMarker::Tab || m_drag == TMarker::NewTab) && IsOff(point);
     m_dragTo = DragPosition(point, event->modifiers());
     update();
+    m_editor->viewport()->update();
 }
 
 void TRuler::mouseReleaseEvent(QMouseEvent* event)
@@ -351,6 +368,7 @@ void TRuler::mouseReleaseEvent(QMouseEvent* event)
     const QPoint point = event->position().toPoint();
     const double to = drag == TMarker::None ? 0 : DragPosition(point, event->modifiers());
     m_drag = TMarker::None;
+    m_editor->viewport()->update();
     if (drag == TMarker::None || event->button() != Qt::LeftButton || m_editor->isReadOnly()) {
         update();
         return;

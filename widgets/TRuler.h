@@ -2,6 +2,7 @@
 
 #include <QTextOption>
 #include <QWidget>
+#include <optional>
 
 class QPainter;
 class TRichTextEdit;
@@ -26,6 +27,8 @@ public:
     // the text they govern.
     double MarkerX(TMarker marker) const;
     QList<double> TabXs() const;
+    // While a marker is dragged, where on the text it would go.
+    std::optional<double> GuideX() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
