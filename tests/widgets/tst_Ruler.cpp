@@ -2,6 +2,7 @@
 #include "widgets/TRuler.h"
 
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -131,8 +132,11 @@ private slots:
         second.setBlockFormat(hanging);
         PutCursor(editor, 5, 0); // "one" and "two"
         TRuler* ruler = RulerOf(editor);
+        // A bound record learns of the change as it does of typing.
+        QSignalSpy changed(&editor, &QTextEdit::textChanged);
         const QPoint from(qRound(ruler->MarkerX(TRuler::TMarker::Left)), Bottom(ruler));
         Drag(ruler, from, QPoint(qRound(ruler->XOf(2 * Cm + 3)), Bottom(ruler)));
+        QVERIFY(!changed.isEmpty());
 
         for (int number : {0, 1}) {
             const QTextBlockFormat format = editor.document()->findBlockByNumber(number).blockFormat();
