@@ -94,12 +94,14 @@ private slots:
         QCOMPARE(ruler->geometry().bottom() + 1, editor.viewport()->geometry().top());
         QCOMPARE(ruler->width(), editor.viewport()->width());
 
+        // Where the text at a position is drawn, with the cursor there and the view scrolled as the row says.
         const auto textX = [&](int position) {
             PutCursor(editor, position);
+            editor.horizontalScrollBar()->setValue(scroll);
             return double(editor.cursorRect().left());
         };
         const auto near = [](double a, double b) { return std::abs(a - b) <= 2.0; };
-        // The first paragraph: its first line starts at 3 cm, its body at 2 cm.
+        // The first paragraph: its first line starts at 3 cm.
         const double first = textX(0);
         QVERIFY2(
             near(ruler->MarkerX(TRuler::TMarker::FirstLine), first),
