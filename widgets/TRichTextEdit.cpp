@@ -56,6 +56,14 @@ QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor)
     return blocks;
 }
 
+// The resolution the layout measures fonts for when it has no paint device of its own.
+int ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    return dpi > 0 ? dpi : 96;
+}
+
 const char* const RtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
 
 } // namespace
@@ -440,9 +448,7 @@ double TRichTextEdit::LayoutScale() const
     // The layout scales fixed lengths by its paint device's resolution against the screen's, as fonts are.
     if (!m_zoomDevice)
         return 1.0;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenDpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
-    return double(m_zoomDevice->logicalDpiY()) / (screenDpi > 0 ? screenDpi : 96);
+    return double(m_zoomDevice->logicalDpiY()) / ScreenDpi();
 }
 
 double TRichTextEdit::TextColumnLeft() const
@@ -774,7 +780,8 @@ void TRichTextEdit::SetZoom(int percent)
         m_zoomDevice.reset();
     } else {
         auto device = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
-        const int dotsPerMetre = qRound(96.0 * m_zoom / 100.0 / 0.0254);
+        // Against the screen's resolution, which is what the text is laid out for at 100 per cent.
+        const int dotsPerMetre = qRound(ScreenDpi() * m_zoom / 100.0 / 0.0254);
         device->setDotsPerMeterX(dotsPerMetre);
         device->setDotsPerMeterY(dotsPerMetre);
         layout->setPaintDevice(device.get());
