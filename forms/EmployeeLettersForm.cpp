@@ -2,6 +2,7 @@
 
 #include "core/dm/TdmData.h"
 #include "widgets/TRecordCard.h"
+#include "widgets/TRichTextEdit.h"
 
 TfrmEmployeeLetters::TfrmEmployeeLetters(const TFormContext& context, QWidget* parent)
     : TfrmLetterList(context, &context.Data->Industrial_Letters, QStringLiteral("TfrmEmployeeLetters"),
@@ -13,6 +14,8 @@ TfrmEmployeeLetters::TfrmEmployeeLetters(const TFormContext& context, QWidget* p
     SetHelpKeyword(QStringLiteral("Employee Letters"));
     // The classification is stored by the hearing test as a capital letter and found by it.
     TypeInCapitals({QStringLiteral("CLASSIFICATION")});
+    // The employer's letters are laid out to the page with a ruler; the other letter lists show none.
+    Letter()->SetRulersVisible(true);
 }
 
 void TfrmEmployeeLetters::AddCardRows(TRecordCard& card)

@@ -7,6 +7,7 @@
 #include "richtext/TRtfReader.h"
 #include "richtext/TRtfWriter.h"
 #include "widgets/TRichTextPageSetupDialog.h"
+#include "widgets/TRuler.h"
 #include "widgets/TSpellChecker.h"
 #include "widgets/TSpellingHighlighter.h"
 #include "widgets/TThesaurus.h"
@@ -18,18 +19,50 @@
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 // One step of Indent and Outdent outside lists: half an inch.
 constexpr double IndentStep = 48;
+
+// Tab stops closer than this (document units) are one stop.
+constexpr double TabTolerance = 0.5;
+
+QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor)
+{
+    QList<QTextBlock> blocks;
+    const QTextDocument* document = cursor.document();
+    QTextBlock block = document->findBlock(cursor.selectionStart());
+    const QTextBlock last = document->findBlock(cursor.selectionEnd());
+    while (block.isValid()) {
+        blocks << block;
+        if (block == last)
+            break;
+        block = block.next();
+    }
+    return blocks;
+}
+
+// The resolution the layout measures fonts for when it has no paint device of its own.
+int ScreenDpi()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInchY()) : 96;
+    return dpi > 0 ? dpi : 96;
+}
 
 const char* const RtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
 
@@ -233,6 +266,7 @@ void TRichTextEdit::MergeFormat(const QTextCharFormat& format)
 void TRichTextEdit::SetRtf(const QByteArray& rtf)
 {
     TRtfReader::Read(rtf, *document());
+    UpdatePageWidth();
     moveCursor(QTextCursor::Start);
     ensureCursorVisible();
 }
@@ -255,6 +289,7 @@ void TRichTextEdit::SetStoredText(const QByteArray& text)
         plain = TCodePage1252::Decode(text);
     setPlainText(plain);
     TPageSetup::Clear(*document());
+    UpdatePageWidth();
     document()->setModified(false);
     moveCursor(QTextCursor::Start);
 }
@@ -333,6 +368,205 @@ void TRichTextEdit::ApplyPaper()
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         palette.setColor(group, QPalette::Base, paper);
     setPalette(palette);
+    if (m_ruler)
+        m_ruler->update();
+}
+
+void TRichTextEdit::SetDesktopColour(const QColor& colour)
+{
+    m_desktopColour = colour;
+    if (m_ruler)
+        m_ruler->update();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Ruler and paragraph layout
+
+void TRichTextEdit::SetRulersVisible(bool visible)
+{
+    if (visible && !m_ruler) {
+        m_ruler = new TRuler(this);
+        m_ruler->setObjectName(QStringLiteral("Ruler"));
+        const auto refresh = [this] { m_ruler->update(); };
+        connect(this, &QTextEdit::cursorPositionChanged, m_ruler, refresh);
+        connect(this, &QTextEdit::selectionChanged, m_ruler, refresh);
+        connect(document(), &QTextDocument::contentsChanged, m_ruler, refresh);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_ruler, refresh);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, m_ruler, refresh);
+    }
+    m_rulersVisible = visible;
+    // The ruler lives in the frame above the text, so the text area keeps its own coordinates.
+    setViewportMargins(0, visible ? m_ruler->sizeHint().height() : 0, 0, 0);
+    if (m_ruler)
+        m_ruler->setVisible(visible);
+    UpdatePageWidth();
+    PlaceRuler();
+}
+
+void TRichTextEdit::resizeEvent(QResizeEvent* event)
+{
+    QTextEdit::resizeEvent(event);
+    PlaceRuler();
+}
+
+void TRichTextEdit::paintEvent(QPaintEvent* event)
+{
+    QTextEdit::paintEvent(event);
+    // While a ruler marker is dragged, a line down the text shows where it takes the paragraph.
+    if (const std::optional<double> x = m_ruler ? m_ruler->GuideX() : std::nullopt) {
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Text), 0, Qt::DotLine));
+        painter.drawLine(QPointF(*x, 0), QPointF(*x, viewport()->height()));
+    }
+}
+
+void TRichTextEdit::PlaceRuler()
+{
+    if (!m_ruler || !m_rulersVisible)
+        return;
+    const QRect area = viewport()->geometry();
+    const int height = m_ruler->sizeHint().height();
+    m_ruler->setGeometry(area.left(), area.top() - height, area.width(), height);
+    m_ruler->update();
+}
+
+void TRichTextEdit::UpdatePageWidth()
+{
+    if (!m_rulersVisible) {
+        setLineWrapMode(QTextEdit::WidgetWidth);
+    } else {
+        const double text = TRichTextFormat::PixelsFromTwips(PageSetup().Bounded().TextWidth());
+        setLineWrapMode(QTextEdit::FixedPixelWidth);
+        setLineWrapColumnOrWidth(qRound(text * LayoutScale() + 2 * TextColumnLeft()));
+    }
+    if (m_ruler)
+        m_ruler->update();
+}
+
+double TRichTextEdit::LayoutScale() const
+{
+    // The layout scales fixed lengths by its paint device's resolution against the screen's, as fonts are.
+    if (!m_zoomDevice)
+        return 1.0;
+    return double(m_zoomDevice->logicalDpiY()) / ScreenDpi();
+}
+
+double TRichTextEdit::TextColumnLeft() const
+{
+    const QTextFrameFormat root = document()->rootFrame()->frameFormat();
+    return (root.leftMargin() + root.border() + root.padding()) * LayoutScale();
+}
+
+double TRichTextEdit::TextColumnWidth() const
+{
+    const QTextFrameFormat root = document()->rootFrame()->frameFormat();
+    const double right = (root.rightMargin() + root.border() + root.padding()) * LayoutScale();
+    return std::max(0.0, document()->textWidth() - TextColumnLeft() - right);
+}
+
+double TRichTextEdit::IndentOrigin(const QTextBlock& block) const
+{
+    int steps = block.blockFormat().indent();
+    if (const QTextList* list = block.textList())
+        steps += list->format().indent();
+    return steps * document()->indentWidth();
+}
+
+bool TRichTextEdit::ChangeParagraphs(const std::function<void(const QTextBlock&, QTextBlockFormat&)>& change)
+{
+    if (isReadOnly())
+        return false;
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    for (const QTextBlock& block : SelectedBlocks(cursor)) {
+        QTextBlockFormat format = block.blockFormat();
+        change(block, format);
+        if (format != block.blockFormat())
+            QTextCursor(block).setBlockFormat(format);
+    }
+    cursor.endEditBlock();
+    return true;
+}
+
+bool TRichTextEdit::SetFirstLineIndent(double position)
+{
+    return ChangeParagraphs([&](const QTextBlock& block, QTextBlockFormat& format) {
+        const double left = IndentOrigin(block) + format.leftMargin();
+        format.setTextIndent(std::max(0.0, position) - left);
+    });
+}
+
+bool TRichTextEdit::SetLeftIndent(double position)
+{
+    // The first line keeps its place against the left indent, as the two markers move together.
+    return ChangeParagraphs([&](const QTextBlock& block, QTextBlockFormat& format) {
+        const double origin = IndentOrigin(block);
+        format.setLeftMargin(std::max(0.0, position - origin));
+        const double left = origin + format.leftMargin();
+        format.setTextIndent(std::max(format.textIndent(), -left));
+    });
+}
+
+bool TRichTextEdit::SetRightIndent(double indent)
+{
+    return ChangeParagraphs(
+        [&](const QTextBlock&, QTextBlockFormat& format) { format.setRightMargin(std::max(0.0, indent)); });
+}
+
+namespace {
+
+qsizetype FindTab(const QList<QTextOption::Tab>& tabs, double position)
+{
+    for (qsizetype i = 0; i < tabs.size(); ++i)
+        if (std::abs(tabs[i].position - position) < TabTolerance)
+            return i;
+    return -1;
+}
+
+void PutTab(QList<QTextOption::Tab>& tabs, const QTextOption::Tab& tab)
+{
+    if (FindTab(tabs, tab.position) >= 0)
+        return;
+    tabs << tab;
+    std::sort(tabs.begin(), tabs.end(),
+              [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
+}
+
+} // namespace
+
+bool TRichTextEdit::AddTabStop(double position)
+{
+    return ChangeParagraphs([&](const QTextBlock&, QTextBlockFormat& format) {
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        PutTab(tabs, QTextOption::Tab(std::max(0.0, position), QTextOption::LeftTab));
+        format.setTabPositions(tabs);
+    });
+}
+
+bool TRichTextEdit::MoveTabStop(double from, double to)
+{
+    return ChangeParagraphs([&](const QTextBlock&, QTextBlockFormat& format) {
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        const qsizetype at = FindTab(tabs, from);
+        if (at < 0)
+            return;
+        QTextOption::Tab tab = tabs.takeAt(at);
+        tab.position = std::max(0.0, to);
+        PutTab(tabs, tab);
+        format.setTabPositions(tabs);
+    });
+}
+
+bool TRichTextEdit::RemoveTabStop(double position)
+{
+    return ChangeParagraphs([&](const QTextBlock&, QTextBlockFormat& format) {
+        QList<QTextOption::Tab> tabs = format.tabPositions();
+        const qsizetype at = FindTab(tabs, position);
+        if (at < 0)
+            return;
+        tabs.removeAt(at);
+        format.setTabPositions(tabs);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -397,21 +631,6 @@ void TRichTextEdit::ToggleNumbering()
 }
 
 namespace {
-
-QList<QTextBlock> SelectedBlocks(const QTextCursor& cursor)
-{
-    QList<QTextBlock> blocks;
-    const QTextDocument* document = cursor.document();
-    QTextBlock block = document->findBlock(cursor.selectionStart());
-    const QTextBlock last = document->findBlock(cursor.selectionEnd());
-    while (block.isValid()) {
-        blocks << block;
-        if (block == last)
-            break;
-        block = block.next();
-    }
-    return blocks;
-}
 
 bool IsBulletStyle(QTextListFormat::Style style)
 {
@@ -561,13 +780,15 @@ void TRichTextEdit::SetZoom(int percent)
         m_zoomDevice.reset();
     } else {
         auto device = std::make_unique<QImage>(1, 1, QImage::Format_ARGB32);
-        const int dotsPerMetre = qRound(96.0 * m_zoom / 100.0 / 0.0254);
+        // Against the screen's resolution, which is what the text is laid out for at 100 per cent.
+        const int dotsPerMetre = qRound(ScreenDpi() * m_zoom / 100.0 / 0.0254);
         device->setDotsPerMeterX(dotsPerMetre);
         device->setDotsPerMeterY(dotsPerMetre);
         layout->setPaintDevice(device.get());
         m_zoomDevice = std::move(device);
     }
     document()->markContentsDirty(0, document()->characterCount());
+    UpdatePageWidth();
     ensureCursorVisible();
 }
 
@@ -583,6 +804,7 @@ void TRichTextEdit::SetPageSetup(const TPageSetup& page)
     page.StoreIn(*document());
     // A new page is a change to the letter like any other: it has to be saved.
     document()->setModified(true);
+    UpdatePageWidth();
 }
 
 void TRichTextEdit::ChoosePageSetup()

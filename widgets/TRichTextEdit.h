@@ -9,6 +9,8 @@
 
 class QImage;
 class QMenu;
+class QTextBlock;
+class TRuler;
 class TSpellChecker;
 class TSpellingHighlighter;
 class TThesaurus;
@@ -40,6 +42,15 @@ public:
     bool IsEditing() const { return m_editing; }
     void SetContentColour(const QColor& colour);
     QColor ContentColour() const { return m_contentColour; }
+    // The colour around the paper: the rulers are drawn on it.
+    void SetDesktopColour(const QColor& colour);
+    QColor DesktopColour() const { return m_desktopColour; }
+
+    // With the ruler shown the text is laid out at the width the page set-up leaves between the margins,
+    // as it prints, so that the scale and the indents on it line up with the text.
+    void SetRulersVisible(bool visible);
+    bool RulersVisible() const { return m_rulersVisible; }
+    TRuler* Ruler() const { return m_ruler; }
 
     // Formatting of the selection, or of what is typed next.
     void SetFontFamily(const QString& family);
@@ -55,6 +66,22 @@ public:
     // 25 to 400 per cent; the document itself does not change.
     void SetZoom(int percent);
     int Zoom() const { return m_zoom; }
+
+    // The paragraph layout of the selection, each call one undo step; false when the editor is read-only.
+    // Positions are in document units from the text column's left edge, the right indent from its right.
+    bool SetFirstLineIndent(double position);
+    bool SetLeftIndent(double position);
+    bool SetRightIndent(double indent);
+    bool AddTabStop(double position);
+    bool MoveTabStop(double from, double to);
+    bool RemoveTabStop(double position);
+    // Where a paragraph's own left margin starts: its list's or indent level's step in from the column.
+    double IndentOrigin(const QTextBlock& block) const;
+
+    // The layout's pixels per document unit at the current zoom, and the text column in the layout.
+    double LayoutScale() const;
+    double TextColumnLeft() const;
+    double TextColumnWidth() const;
 
     TPageSetup PageSetup() const;
     void SetPageSetup(const TPageSetup& page);
@@ -81,6 +108,8 @@ signals:
     void EditRequested();
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -99,10 +128,16 @@ private:
     void ChooseTextColour();
     void ChooseHighlightColour();
     void ChoosePageSetup();
+    void UpdatePageWidth();
+    void PlaceRuler();
+    bool ChangeParagraphs(const std::function<void(const QTextBlock&, QTextBlockFormat&)>& change);
 
     bool m_editing = true;
     bool m_liveSpelling = false;
     QColor m_contentColour = QColor(0xFF, 0xFF, 0xE1);
+    QColor m_desktopColour = QColor(0xC0, 0xC0, 0xC0);
+    bool m_rulersVisible = false;
+    TRuler* m_ruler = nullptr;
     int m_zoom = 100;
     std::unique_ptr<QImage> m_zoomDevice;
     TSpellChecker* m_checker;

@@ -58,6 +58,7 @@ TfrmNotes::TfrmNotes(const TFormContext& context, QWidget* parent)
     }
     m_editor = new TRichTextEdit(beside);
     m_editor->setObjectName(QStringLiteral("reNote"));
+    m_editor->SetRulersVisible(true);
     beside->addWidget(m_editor);
     beside->setStretchFactor(0, 1);
     beside->setStretchFactor(1, 2);

@@ -80,6 +80,7 @@ void TstNotesScreens::NoteWrittenInTheEditorIsStoredAsRtf()
     f.Dm.Notes.Insert();
     TRichTextEdit* editor = form.Editor();
     QVERIFY(editor->IsEditing());
+    QVERIFY(editor->RulersVisible());
     QCOMPARE(editor->currentCharFormat().fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Serif"));
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);

@@ -98,12 +98,14 @@ void TstLetterLists::LetterFollowsTheRowState_data()
     QTest::addColumn<QString>("listCaption");
     QTest::addColumn<QStringList>("cardRows");
     QTest::addColumn<QString>("letterName");
+    QTest::addColumn<bool>("rulers");
     QTest::newRow("templates") << "frmTemplates"
                                << "Template Name" << QStringList{"TEMPLATE_NAME", "TEMPLATE_TYPE", "TAG"}
-                               << "reTemplateText";
+                               << "reTemplateText" << false;
     QTest::newRow("employee letters")
         << "frmEmployeeLetters"
-        << "Outcome Classification" << QStringList{"CLASSIFICATION", "DESCRIPTION", "TAG"} << "reContent";
+        << "Outcome Classification" << QStringList{"CLASSIFICATION", "DESCRIPTION", "TAG"} << "reContent"
+        << true;
 }
 
 void TstLetterLists::LetterFollowsTheRowState()
@@ -112,11 +114,13 @@ void TstLetterLists::LetterFollowsTheRowState()
     QFETCH(QString, listCaption);
     QFETCH(QStringList, cardRows);
     QFETCH(QString, letterName);
+    QFETCH(bool, rulers);
     const auto screen = MakeScreen(form);
     screen->FormShow();
     TDataset* rows = screen->GridDataset();
     TRichTextEdit* letter = screen->findChild<TRichTextEdit*>(letterName);
     QVERIFY(letter && letter == screen->Letter());
+    QCOMPARE(letter->RulersVisible(), rulers);
 
     // The list names its rows by one column; the card holds the rest.
     QAbstractItemModel* model = screen->Grid()->Model();
