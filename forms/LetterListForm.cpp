@@ -117,17 +117,8 @@ void TfrmLetterList::FormCreate()
         connect(dataset, &TDataset::StateChanged, m_card, shade);
         shade();
     }
+    // The link remembers what the letter lost since its edit began.
     m_link = new TRichTextLink(m_letter, *dataset, m_letterField);
-    // After the link has shown the row for its new state: an edit starts from what the stored letter lost.
-    connect(dataset, &TDataset::StateChanged, m_letter, [this, dataset] {
-        m_lost.clear();
-        if (dataset->IsEditing())
-            TakeLostContent();
-    });
-    connect(m_letter, &QTextEdit::textChanged, this, [this] {
-        if (m_letter->IsEditing())
-            TakeLostContent();
-    });
     // Another row's letter is read from its top, wherever the last one was scrolled to.
     connect(dataset, &TDataset::CurrentChanged, m_letter, [this] { ShowLetterTop(); });
     connect(dataset, &TDataset::Opened, m_letter, [this] { ShowLetterTop(); });
@@ -174,13 +165,6 @@ TCardRow TfrmLetterList::CardRow(const QString& field, const QString& caption)
     return row;
 }
 
-void TfrmLetterList::TakeLostContent()
-{
-    for (const QString& what : TRichTextFormat::LostContent(*m_letter->document()))
-        if (!m_lost.contains(what))
-            m_lost << what;
-}
-
 void TfrmLetterList::ShowLetterTop()
 {
     if (m_letter->IsEditing())
@@ -200,14 +184,12 @@ void TfrmLetterList::InstallHandlers()
     // agrees. It is asked from what the letter lost since the edit began: by the time the rules before a post
     // run, the letter has been written to its field and shown again from there, without it.
     Handlers().Subscribe(dataset->Events().BeforePost, [this](TDataset&) {
-        TakeLostContent();
-        if (m_lost.isEmpty())
+        const QStringList lost = m_link ? m_link->LostContent() : QStringList();
+        if (lost.isEmpty())
             return;
-        if (!AskChoice(TRichTextFormat::LossWarning(m_lost), TMessageKind::Question,
-                       QStringLiteral("&Yes;&No")))
+        if (!AskChoice(TRichTextFormat::LossWarning(lost), TMessageKind::Question, QStringLiteral("&Yes;&No")))
             throw ESilentAbort();
-        m_lost.clear();
-        TRichTextFormat::SetLostContent(*m_letter->document(), {});
+        m_link->ForgetLostContent();
     });
     Handlers().Subscribe(dataset->Events().AfterInsert, [this](TDataset&) { FocusNewRow(); });
 }

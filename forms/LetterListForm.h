@@ -56,11 +56,9 @@ private:
     // The letter editor's action a word-processor command of the main window stands for; null for none.
     QAction* WordAction(const QString& command) const;
     void ShowColumns(TDataset& dataset, const TColumns& columns);
-    void TakeLostContent();
 
     QString m_letterField;
     TRichTextEdit* m_letter = nullptr;
     TRichTextLink* m_link = nullptr;
     TRecordCard* m_card = nullptr;
-    QStringList m_lost;
 };
