@@ -11,28 +11,45 @@
 #include <optional>
 #include <time.h>
 
-// The best of several runs, in milliseconds: the figure least disturbed by the rest of the machine.
-// With QUENVAR_BENCH_CPU set, the process's processor time is taken instead of the wall clock: on a machine
-// busy with other work it still compares two sides fairly (time spent waiting for the disk is left out).
-inline double BestOf(int runs, const std::function<void()>& work)
+// The clock of every figure, in nanoseconds: the wall clock, or with QUENVAR_BENCH_CPU set, the process's
+// processor time. On a machine busy with other work, processor time still compares two sides fairly (time
+// spent waiting for the disk is left out).
+inline double BenchClockNs()
 {
     static const bool cpu = qEnvironmentVariableIsSet("QUENVAR_BENCH_CPU");
-    auto now = [] {
-        if (!cpu) {
-            static QElapsedTimer clock;
-            if (!clock.isValid())
-                clock.start();
-            return double(clock.nsecsElapsed());
-        }
-        timespec spent{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
-        return double(spent.tv_sec) * 1e9 + double(spent.tv_nsec);
-    };
+    if (!cpu) {
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        return double(clock.nsecsElapsed());
+    }
+    timespec spent{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    return double(spent.tv_sec) * 1e9 + double(spent.tv_nsec);
+}
+
+// The best of several runs, in milliseconds: the figure least disturbed by the rest of the machine.
+inline double BestOf(int runs, const std::function<void()>& work)
+{
     double best = 1e18;
     for (int i = 0; i < runs; ++i) {
-        const double start = now();
+        const double start = BenchClockNs();
         work();
-        best = std::min(best, (now() - start) / 1e6);
+        best = std::min(best, (BenchClockNs() - start) / 1e6);
+    }
+    return best;
+}
+
+// As BestOf, but each run's figure ends where the work calls `done`: the result is there, and what follows
+// (closing, tearing down) is left out.
+inline double BestOfUntil(int runs, const std::function<void(const std::function<void()>& done)>& work)
+{
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        const double start = BenchClockNs();
+        double end = -1;
+        work([&] { end = BenchClockNs(); });
+        best = std::min(best, ((end < 0 ? BenchClockNs() : end) - start) / 1e6);
     }
     return best;
 }

@@ -29,20 +29,23 @@ namespace {
 const QString kSelect = QStringLiteral("SELECT * FROM CLIENTS ORDER BY COALESCE(FAMILY_NAME, '') || ', ' || "
                                        "COALESCE(GIVEN_NAME, '') || ASCII_CHAR(1) || LPAD(CLIENT_PK, 10, '0')");
 
-// Every row of the statement, each cell made text: the least work any export does.
-qint64 BareReadAll(TConnection& db, int rows = -1)
+// Every row of the statement, each cell made text: the least work any export does. `read` is told when the
+// last row is in, before the statement and its transaction close.
+qint64 BareReadAll(TConnection& db, int rows = -1, const std::function<void()>& read = {})
 {
     TTransaction tr(db, {TTransaction::TIsolation::ReadCommitted, true});
     TStatement statement(tr, kSelect);
     statement.Execute();
-    qint64 read = 0;
+    qint64 count = 0;
     QString cell;
-    while ((rows < 0 || read < rows) && statement.Next()) {
+    while ((rows < 0 || count < rows) && statement.Next()) {
         for (int c = 0; c < statement.ColumnCount(); ++c)
             cell = statement.Value(c).toString();
-        ++read;
+        ++count;
     }
-    return read;
+    if (read)
+        read();
+    return count;
 }
 
 // The statement's rows as read, columns as they come: what the spreadsheet writer needs at the least, without
@@ -138,7 +141,8 @@ int main(int argc, char* argv[])
     QApplication::processEvents();
     TPaintCounter paints;
     int page = 0;
-    const double first = BestOf(runs, [&] {
+    // Each side is timed until its rows are there (shown, or read), without closing and tearing down.
+    const double first = BestOfUntil(runs, [&](const std::function<void()>& shown) {
         TDataset clients(session, QStringLiteral("Clients"));
         open(clients);
         TDatasetModel model(&clients);
@@ -148,10 +152,12 @@ int main(int argc, char* argv[])
         grid.View()->viewport()->installEventFilter(&paints);
         grid.show();
         QApplication::processEvents();
+        shown();
         page = model.rowCount();
         clients.Close();
     });
-    report("first page of the client grid", first, BestOf(runs, [&] { BareReadAll(db, page); }));
+    report("first page of the client grid", first,
+           BestOfUntil(runs, [&](const std::function<void()>& read) { BareReadAll(db, page, read); }));
     out << "  rows read: " << page << ", paints of the rows per opening: " << double(paints.Count) / runs << "\n";
     // For a profiler run of the first page alone.
     if (qEnvironmentVariableIsSet("QUENVAR_BENCH_FIRST_PAGE_ONLY")) {
