@@ -184,6 +184,20 @@ private:
     std::unique_ptr<TDatasetModel> m_model;
     std::unique_ptr<TDataGrid> m_grid;
 
+    // The client list in a grid filling a window of its own (not shown yet), for the check-box cases.
+    TDataGrid* ClientsGridIn(QWidget& window)
+    {
+        m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
+        m_dataset->SetSql(ClientsSql);
+        m_dataset->Open();
+        m_model = std::make_unique<TDatasetModel>(m_dataset.get());
+        auto* grid = new TDataGrid(&window);
+        grid->SetModel(m_model.get());
+        grid->resize(900, 500);
+        window.resize(900, 500);
+        return grid;
+    }
+
     void Show(const QString& sql, int pageSize = 25)
     {
         m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
@@ -961,14 +975,7 @@ void TstDataGrid::CheckBoxesFollowTheUsersChoice()
     // The window that hosts the grids keeps the user's choice; a grid takes it whenever it is shown.
     QWidget window;
     window.setProperty("CheckBoxesLeft", false);
-    m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
-    m_dataset->SetSql(ClientsSql);
-    m_dataset->Open();
-    m_model = std::make_unique<TDatasetModel>(m_dataset.get());
-    auto* grid = new TDataGrid(&window);
-    grid->SetModel(m_model.get());
-    grid->resize(900, 500);
-    window.resize(900, 500);
+    TDataGrid* grid = ClientsGridIn(window);
     window.show();
     QCoreApplication::processEvents();
     const int active = Column(*m_dataset, QStringLiteral("ACTIVE_CLIENT"));
@@ -1012,14 +1019,7 @@ void TstDataGrid::ReadOnlyGridsKeepTheirCheckBoxes()
     QFETCH(bool, boxesLeft);
     QWidget window;
     window.setProperty("CheckBoxesLeft", boxesLeft);
-    m_dataset = std::make_unique<TDataset>(*m_session, QStringLiteral("Query"));
-    m_dataset->SetSql(ClientsSql);
-    m_dataset->Open();
-    m_model = std::make_unique<TDatasetModel>(m_dataset.get());
-    auto* grid = new TDataGrid(&window);
-    grid->SetModel(m_model.get());
-    grid->resize(900, 500);
-    window.resize(900, 500);
+    TDataGrid* grid = ClientsGridIn(window);
     const auto setEditable = [&](bool editable) {
         if (datasetReadOnly)
             m_dataset->SetReadOnly(!editable);
